@@ -1,0 +1,70 @@
+// Host program: tarvo8 INI runs one computation and exits with its error code.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tarvo8/t8gros.h"
+
+namespace {
+
+// Message lines are Latin-1; the terminal gets UTF-8.
+std::string latin1_to_utf8(const char* s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void usage(std::FILE* f) {
+  std::fputs(
+      "usage: tarvo8 INI\n"
+      "Computes the leveling network that the INI file names (section [Tarvo]) and writes\n"
+      "the listing and result files named there. The exit status is the run's error code\n"
+      "(0 on success).\n",
+      f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    usage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("tarvo8 %s\n", TARVO8_VERSION);
+    return 0;
+  }
+  if (argc != 2) {
+    usage(stderr);
+    return 2;
+  }
+  const std::size_t n = std::strlen(argv[1]);
+  if (n > 256) {
+    std::fprintf(stderr, "tarvo8: the INI path is longer than 256 bytes\n");
+    return 2;
+  }
+  char ini[256];
+  std::memset(ini, ' ', sizeof ini);
+  std::memcpy(ini, argv[1], n);
+  char meld[4 * 132];
+  const int32_t lmeld = 132;
+  const int32_t lini = 256;
+  int32_t ierr = 0;
+  T8GROS(&ierr, meld, &lmeld, ini, &lini);
+  for (int i = 0; i < 4; ++i) {
+    std::size_t len = 132;
+    const char* line = meld + 132 * i;
+    while (len > 0 && line[len - 1] == ' ') --len;
+    if (len > 0) std::printf("%s\n", latin1_to_utf8(line, len).c_str());
+  }
+  return static_cast<int>(ierr);
+}

@@ -1,0 +1,57 @@
+// Error codes of a run (IERR). 0 is success; the step that fails sets the code and the
+// message lines. Codes 70 to 99 are this system's own for input the readers cannot use
+// where no other code applies.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvo8 {
+
+enum ErrorCode : int32_t {
+  kOk = 0,
+  kSectionFormat = 1,        // **2018**
+  kTooManyClients = 2,       // **2017**
+  kTooManyObservers = 3,     // **2016**
+  kTooManyInstruments = 4,   // **2014**
+  kTooManyRods = 5,          // **2019**
+  kZeroDistance = 6,         // **2020**
+  kNegativeKey = 7,          // **2015**
+  kBadSectionRecord = 8,     // **2100**
+  kTooManyPoints = 9,        // **2013**
+  kTooManySections = 11,     // **2012**
+  kSectionsEnd = 12,         // sections file ends before its end record; also **2021**
+  kSupplementaryOnly = 13,   // switch 10 = 2
+  kSingularMatrix = 15,
+  kLineCount1 = 20,          // **2052**
+  kLineCount2 = 21,          // **2052**
+  kSpurEntryMissing = 22,    // **2028**
+  kSpurFootMissing = 23,     // **2027**
+  kTooManyLoops = 37,
+  kOpenSections = 39,
+  kGravityFileWritten = 40,
+  kOpenGravityFile = 41,
+  kGravityStop = 43,
+  kGravityMissing = 44,
+  kOpenListing = 45,
+  kOpenPrimary = 46,
+  kOpenKeyFile = 47,
+  kOpenUpdateFile = 48,
+  kOpenProcedureFile = 49,
+  kOpenNetMap = 50,
+  kOpenSecondary = 51,
+  kIniOpen = 55,
+  kDiagnosisWithUpdate = 56,
+  kPrimaryEmpty = 60,
+  kSecondaryEmpty = 61,
+  kPrimaryKeyword = 62,
+  kSecondaryKeyword = 63,
+  kPrimaryHeader = 64,
+  kSecondaryHeader = 65,
+
+  // This system's own codes.
+  kNoTitleLine = 70,          // the sections file ends before its title line
+  kNoControlLine = 71,        // the sections file ends before its control line
+  kBadControlField = 72,      // a field of the fixed-form control line is not a whole number
+};
+
+}  // namespace tarvo8
