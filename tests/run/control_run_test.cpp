@@ -12,14 +12,10 @@ namespace tarvo8 {
 namespace {
 
 using testing_support::line132;
+using testing_support::pad;
 using testing_support::RunFixture;
 using testing_support::RunResult;
 
-std::string pad(const std::string& s, std::size_t w) {
-  std::string out = s.substr(0, w);
-  out.resize(w, ' ');
-  return out;
-}
 
 // What a record with carriage control becomes in the listing file.
 void print_record(std::vector<std::string>& out, const std::string& rec) {

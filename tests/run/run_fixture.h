@@ -26,6 +26,18 @@ inline std::string line132(const std::string& s) {
   return out;
 }
 
+// s cut or blank-filled to w bytes.
+inline std::string pad(const std::string& s, std::size_t w) {
+  std::string out = s.substr(0, w);
+  out.resize(w, ' ');
+  return out;
+}
+
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 class RunFixture : public ::testing::Test {
  public:
   RunFixture() {

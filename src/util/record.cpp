@@ -1,0 +1,351 @@
+#include "util/record.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+namespace tarvo8 {
+
+namespace {
+
+// The value needs more than w columns: the field gets asterisks.
+constexpr int kNoFit = -1;
+
+// Appends bytes to a buffer, keeping only the first cap of them (a clipped field needs no
+// more than its visible columns).
+struct Sink {
+  char* out;
+  int cap;
+  int p = 0;
+  void put(char c) {
+    if (p < cap) out[p] = c;
+    ++p;
+  }
+  void put(const char* s, int n) {
+    const int k = std::clamp(cap - p, 0, n);
+    if (k > 0) std::memcpy(out + p, s, static_cast<std::size_t>(k));
+    p += n;
+  }
+  void fill(char c, int n) {
+    const int k = std::clamp(cap - p, 0, n);
+    if (k > 0) std::memset(out + p, c, static_cast<std::size_t>(k));
+    p += n;
+  }
+};
+
+// 309 integer digits, the point and 1074 decimals: the longest exact expansion of a double.
+constexpr int kExpansion = 1400;
+
+// The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
+// Returns its length or kNoFit. Requires w >= 1 and d >= 0.
+int f_text(double v, int w, int d, char* out, int cap) {
+  if (!std::isfinite(v) || d >= w) return kNoFit;  // the point and d decimals alone need d + 1
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  // a is a whole multiple of its last bit, 2^(e-53) (2^-1074 below the normal range), so that
+  // many decimals give its exact expansion: rounding it here cannot be misled by a carry.
+  int e = 0;
+  std::frexp(a, &e);
+  const int exact = a == 0 ? 0 : std::clamp(53 - e, 0, 1074);
+  char s[kExpansion];
+  const auto res = std::to_chars(s, s + kExpansion, a, std::chars_format::fixed, exact);
+  if (res.ec != std::errc()) return kNoFit;
+  const int len = static_cast<int>(res.ptr - s);
+  const int ni = exact > 0 ? len - exact - 1 : len;  // integer digits, "0" below 1
+  // s[0, ni) integer digits, s[ni] the point, s[ni + 1 + j] decimal j (j < exact).
+
+  bool carry = false;
+  if (d < exact && s[ni + 1 + d] >= '5') {  // ties away from zero: the digit alone decides
+    carry = true;
+    for (int i = ni + d; i >= 0 && carry; --i) {
+      if (i == ni) continue;
+      if (s[i] == '9') {
+        s[i] = '0';
+      } else {
+        ++s[i];
+        carry = false;
+      }
+    }
+  }
+  const bool int_zero = !carry && ni == 1 && s[0] == '0';
+  const int int_digits = int_zero ? 0 : ni + (carry ? 1 : 0);
+  int n = (neg ? 1 : 0) + int_digits + 1 + d;
+  bool lead_zero = false;
+  if (int_zero) {
+    // The zero before the point goes only where there is room, but "0." needs it.
+    lead_zero = d == 0 || n < w;
+    if (lead_zero) ++n;
+  }
+  if (n > w) return kNoFit;
+
+  Sink o{out, cap};
+  if (neg) o.put('-');
+  if (carry) o.put('1');
+  if (!int_zero) o.put(s, ni);
+  else if (lead_zero) o.put('0');
+  o.put('.');
+  const int kept = std::min(d, exact);
+  o.put(s + ni + 1, kept);
+  o.fill('0', d - kept);
+  return n;
+}
+
+// The text of v under Iw.m (m < 0: plain Iw), without its leading blanks; its first cap bytes
+// go to out. Returns its length (0 for Iw.0 of zero) or kNoFit. Requires w >= 1.
+int i_text(long long v, int w, int m, char* out, int cap) {
+  const bool neg = v < 0;
+  unsigned long long u = neg ? 0ULL - static_cast<unsigned long long>(v)
+                             : static_cast<unsigned long long>(v);
+  char dig[24];
+  int nd = 0;
+  if (u == 0) {
+    if (m < 0) dig[nd++] = '0';
+  } else {
+    while (u != 0) {
+      dig[nd++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    }
+  }
+  if (m > w) return kNoFit;
+  const int digits = std::max(nd, m);
+  const int n = (neg ? 1 : 0) + digits;
+  if (n > w) return kNoFit;
+  Sink o{out, cap};
+  if (neg) o.put('-');
+  o.fill('0', digits - nd);
+  while (nd > 0) o.put(dig[--nd]);
+  return n;
+}
+
+// Right-justifies the n bytes at the start of out in a field of w columns; asterisks when the
+// value did not fit.
+void justify(int n, int w, char* out) {
+  const auto uw = static_cast<std::size_t>(w);
+  if (n < 0) {
+    std::memset(out, '*', uw);
+    return;
+  }
+  const auto un = static_cast<std::size_t>(n);
+  std::memmove(out + (uw - un), out, un);
+  std::memset(out, ' ', uw - un);
+}
+
+}  // namespace
+
+void edit_F(double v, int w, int d, char* out) {
+  if (w < 1) return;
+  justify(f_text(v, w, std::max(d, 0), out, w), w, out);
+}
+
+void edit_I(long long v, int w, int m, char* out) {
+  if (w < 1) return;
+  justify(i_text(v, w, m, out, w), w, out);
+}
+
+int read_I(std::string_view field, int32_t& value) {
+  bool neg = false;
+  bool seen = false;  // a sign or digit has been read
+  bool any_digit = false;
+  long long acc = 0;
+  for (const char c : field) {
+    if (c == ' ') continue;
+    if ((c == '+' || c == '-') && !seen) {
+      neg = c == '-';
+      seen = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return kFieldError;
+    seen = true;
+    any_digit = true;
+    acc = acc * 10 + (c - '0');
+    if (acc > 2147483648LL) return kFieldError;
+  }
+  if (seen && !any_digit) return kFieldError;  // a lone sign
+  if (neg) acc = -acc;
+  if (acc > INT32_MAX) return kFieldError;
+  value = static_cast<int32_t>(acc);
+  return kFieldOk;
+}
+
+int read_F(std::string_view field, int d, double& value) {
+  // The value is built as a digit string without leading zeros times a power of ten.
+  constexpr int kMaxDigits = 768;
+  constexpr int kExpLimit = 100000;  // far beyond the double range; keeps the sums in int
+  char buf[kMaxDigits + 16];
+  int p = 0;
+  buf[p++] = '-';  // dropped again for a positive value
+  const int first = p;
+
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  auto next = [&]() -> char {  // the next non-blank byte, '\0' at the end
+    while (i < n && field[i] == ' ') ++i;
+    return i < n ? field[i++] : '\0';
+  };
+
+  bool neg = false;
+  char c = next();
+  if (c == '\0') {
+    value = 0.0;
+    return kFieldOk;
+  }
+  if (c == '+' || c == '-') {
+    neg = c == '-';
+    c = next();
+    if (c == '\0') {  // a lone sign reads as zero, as an all-blank field does
+      value = 0.0;
+      return kFieldOk;
+    }
+  }
+
+  bool seen_dp = false;
+  bool any_digit = false;
+  int decimals = 0;  // digits after the point
+  for (;; c = next()) {
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (seen_dp) decimals = std::min(decimals + 1, kExpLimit);
+      if (c == '0' && p == first) continue;  // leading zeros carry no value
+      if (p - first >= kMaxDigits) return kFieldError;
+      buf[p++] = c;
+    } else if (c == '.' && !seen_dp) {
+      seen_dp = true;
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return kFieldError;
+
+  int exponent = 0;
+  if (c != '\0') {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') c = next();
+    else if (c != '+' && c != '-') return kFieldError;
+    bool exp_neg = false;
+    if (c == '+' || c == '-') {
+      exp_neg = c == '-';
+      c = next();
+    }
+    if (c == '\0') return kFieldError;  // an exponent needs digits
+    for (; c != '\0'; c = next()) {
+      if (c < '0' || c > '9') return kFieldError;
+      exponent = std::min(exponent * 10 + (c - '0'), kExpLimit);
+    }
+    if (exp_neg) exponent = -exponent;
+  }
+
+  const int nd = p - first;
+  if (nd == 0) {
+    value = neg ? -0.0 : 0.0;
+    return kFieldOk;
+  }
+  // Without a point the last d digits of the mantissa are decimals.
+  const int scale = exponent - (seen_dp ? decimals : std::max(d, 0));
+  buf[p++] = 'e';
+  const auto er = std::to_chars(buf + p, buf + sizeof buf, scale);
+  if (er.ec != std::errc()) return kFieldError;
+  const char* begin = neg ? buf : buf + first;
+  double x = 0.0;
+  const auto r = std::from_chars(begin, er.ptr, x, std::chars_format::scientific);
+  if (r.ptr != er.ptr) return kFieldError;
+  if (r.ec == std::errc::result_out_of_range) {
+    // The value is 0.ddd times 10^(nd + scale): with a positive power it is too large,
+    // otherwise too small for a double and reads as zero.
+    if (nd + scale > 0) return kFieldError;
+    x = neg ? -0.0 : 0.0;
+  } else if (r.ec != std::errc()) {
+    return kFieldError;
+  }
+  value = x;
+  return kFieldOk;
+}
+
+void Rec::clear() {
+  std::memset(buf_, ' ', sizeof buf_);
+  col_ = 1;
+  len_ = 0;
+}
+
+void Rec::advance(int w, int written) {
+  if (written > 0) len_ = std::max(len_, col_ - 1 + written);
+  // Past the last column every position is as good as the next: nothing more is stored.
+  col_ = w >= kSize + 1 - col_ ? kSize + 1 : col_ + w;
+}
+
+Rec& Rec::A(std::string_view s) {
+  const int w = s.size() > static_cast<std::size_t>(kSize) ? kSize + 1 : static_cast<int>(s.size());
+  const int k = std::min(w, room());
+  if (k > 0) std::memcpy(buf_ + (col_ - 1), s.data(), static_cast<std::size_t>(k));
+  advance(w, k);
+  return *this;
+}
+
+Rec& Rec::A(std::string_view s, int w) {
+  if (w < 1) return *this;
+  const auto uw = static_cast<std::size_t>(w);
+  const int blanks = s.size() < uw ? static_cast<int>(uw - s.size()) : 0;
+  const int k = std::min(w, room());
+  char* out = buf_ + (col_ - 1);
+  for (int j = 0; j < k; ++j) out[j] = j < blanks ? ' ' : s[static_cast<std::size_t>(j - blanks)];
+  advance(w, k);
+  return *this;
+}
+
+namespace {
+
+// Stores the first k columns (k < w) of a w-column field holding the right-justified text of
+// n bytes (kNoFit: asterisks), of which text holds at least the first k.
+void put_clipped(int n, int w, const char* text, char* out, int k) {
+  for (int j = 0; j < k; ++j) {
+    if (n < 0) out[j] = '*';
+    else out[j] = j < w - n ? ' ' : text[j - (w - n)];
+  }
+}
+
+}  // namespace
+
+Rec& Rec::I(long long v, int w, int m) {
+  if (w < 1) return *this;
+  const int k = room();
+  if (w <= k) {
+    edit_I(v, w, m, buf_ + (col_ - 1));
+    advance(w, w);
+  } else {
+    char stage[kSize];
+    put_clipped(i_text(v, w, m, stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    advance(w, k);
+  }
+  return *this;
+}
+
+Rec& Rec::F(double v, int w, int d) {
+  if (w < 1) return *this;
+  const int k = room();
+  if (w <= k) {
+    edit_F(v, w, d, buf_ + (col_ - 1));
+    advance(w, w);
+  } else {
+    char stage[kSize];
+    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    advance(w, k);
+  }
+  return *this;
+}
+
+Rec& Rec::X(int n) {
+  if (n > 0) advance(n, 0);
+  return *this;
+}
+
+Rec& Rec::T(int n) {
+  col_ = std::clamp(n, 1, kSize + 1);
+  return *this;
+}
+
+Rec& Rec::pad_to(int len) {
+  len_ = std::max(len_, std::min(len, kSize));
+  return *this;
+}
+
+}  // namespace tarvo8

@@ -1,0 +1,443 @@
+#include "util/record.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tarvo8 {
+namespace {
+
+std::string F(double v, int w, int d) {
+  std::string s(static_cast<std::size_t>(w), '?');
+  edit_F(v, w, d, s.data());
+  return s;
+}
+
+std::string I(long long v, int w, int m = -1) {
+  std::string s(static_cast<std::size_t>(w), '?');
+  edit_I(v, w, m, s.data());
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The vector file: every line written or read by a Fortran compiler must come out the same.
+
+struct Descriptor {
+  char kind = 0;  // 'F' or 'I'
+  int w = 0;
+  int d = -1;     // decimals of F, minimum digits of I (-1: none given)
+};
+
+bool parse_descriptor(const std::string& s, Descriptor& out) {
+  if (s.size() < 2 || (s[0] != 'F' && s[0] != 'I')) return false;
+  out.kind = s[0];
+  char* end = nullptr;
+  out.w = static_cast<int>(std::strtol(s.c_str() + 1, &end, 10));
+  out.d = -1;
+  if (*end == '.') out.d = static_cast<int>(std::strtol(end + 1, &end, 10));
+  return *end == '\0' && (out.kind == 'I' || out.d >= 0);
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> f;
+  std::size_t a = 0;
+  for (;;) {
+    const std::size_t b = line.find('\t', a);
+    f.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+    if (b == std::string::npos) return f;
+    a = b + 1;
+  }
+}
+
+// "|text|" -> "text"; false when the bars are missing.
+bool unbar(const std::string& s, std::string& out) {
+  if (s.size() < 2 || s.front() != '|' || s.back() != '|') return false;
+  out = s.substr(1, s.size() - 2);
+  return true;
+}
+
+TEST(EditVectors, EveryLineMatches) {
+  std::ifstream in(TARVO8_FIXTURES "/edit-descriptors.tsv");
+  ASSERT_TRUE(in) << "missing fixture edit-descriptors.tsv";
+  std::string line;
+  int lineno = 0, outputs = 0, inputs = 0;
+  while (std::getline(in, line)) {
+    ++lineno;
+    if (line.empty() || line[0] == '#') continue;
+    SCOPED_TRACE("line " + std::to_string(lineno) + ": " + line);
+    const auto f = split_tabs(line);
+    ASSERT_EQ(f.size(), 4u);
+    Descriptor desc;
+    ASSERT_TRUE(parse_descriptor(f[1], desc));
+    if (f[0] == "out") {
+      std::string expected;
+      ASSERT_TRUE(unbar(f[3], expected));
+      ASSERT_EQ(static_cast<int>(expected.size()), desc.w);
+      if (desc.kind == 'F') {
+        char* end = nullptr;
+        const double v = std::strtod(f[2].c_str(), &end);
+        ASSERT_EQ(*end, '\0');
+        EXPECT_EQ(F(v, desc.w, desc.d), expected);
+      } else {
+        char* end = nullptr;
+        const long long v = std::strtoll(f[2].c_str(), &end, 10);
+        ASSERT_EQ(*end, '\0');
+        EXPECT_EQ(I(v, desc.w, desc.d), expected);
+      }
+      ++outputs;
+    } else if (f[0] == "in") {
+      std::string field;
+      ASSERT_TRUE(unbar(f[2], field));
+      ASSERT_EQ(static_cast<int>(field.size()), desc.w);
+      const bool expect_error = f[3] == "error";
+      if (desc.kind == 'F') {
+        double v = 12345.678;
+        const int st = read_F(field, desc.d, v);
+        if (expect_error) {
+          EXPECT_EQ(st, kFieldError);
+        } else {
+          char* end = nullptr;
+          const double want = std::strtod(f[3].c_str(), &end);
+          ASSERT_EQ(*end, '\0');
+          ASSERT_EQ(st, kFieldOk);
+          EXPECT_EQ(v, want);  // exact: both are the correctly rounded double
+          EXPECT_EQ(std::signbit(v), std::signbit(want));
+        }
+      } else {
+        int32_t v = 4711;
+        const int st = read_I(field, v);
+        if (expect_error) {
+          EXPECT_EQ(st, kFieldError);
+        } else {
+          ASSERT_EQ(st, kFieldOk);
+          EXPECT_EQ(v, std::strtol(f[3].c_str(), nullptr, 10));
+        }
+      }
+      ++inputs;
+    } else {
+      ADD_FAILURE() << "unknown line kind";
+    }
+  }
+  // The file holds several hundred cases of each direction; a short read would hide faults.
+  EXPECT_GT(outputs, 700);
+  EXPECT_GT(inputs, 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output editing, grouped by rule.
+
+TEST(EditF, RoundsTheExactBinaryValueTiesAwayFromZero) {
+  EXPECT_EQ(F(0.125, 5, 2), " 0.13");     // exact tie
+  EXPECT_EQ(F(-0.125, 5, 2), "-0.13");
+  EXPECT_EQ(F(2.5, 2, 0), "3.");
+  EXPECT_EQ(F(-2.5, 3, 0), "-3.");
+  EXPECT_EQ(F(0.0625, 5, 3), "0.063");
+  EXPECT_EQ(F(0.25, 3, 1), "0.3");
+  EXPECT_EQ(F(1000000000000000.5, 17, 0), "1000000000000001.");
+  EXPECT_EQ(F(2.675, 4, 2), "2.67");      // 2.67499999... in binary
+  EXPECT_EQ(F(1.005, 4, 2), "1.00");      // 1.00499999...
+  EXPECT_EQ(F(0.15, 3, 1), "0.1");        // 0.14999999...
+  EXPECT_EQ(F(8.345, 4, 2), "8.35");      // 8.34500000000000064...
+  EXPECT_EQ(F(0.0045, 6, 3), " 0.004");   // v*1000+0.5 would give 0.005
+  EXPECT_EQ(F(9.9995, 6, 3), " 9.999");   // 9.99949999...
+  EXPECT_EQ(F(99.995, 6, 2), "100.00");   // 99.99500000000000454..., carry into a new digit
+  EXPECT_EQ(F(0.9996, 4, 2), "1.00");     // carry across the point
+  EXPECT_EQ(F(1.0 / 3.0, 25, 20), "   0.33333333333333331483");  // the binary value's digits
+  EXPECT_EQ(F(0.1, 30, 27), " 0.100000000000000005551115123");
+}
+
+TEST(EditF, NegativeValueRoundingToZeroKeepsItsSign) {
+  EXPECT_EQ(F(-0.004, 5, 2), "-0.00");
+  EXPECT_EQ(F(-0.0001, 4, 2), "-.00");
+  EXPECT_EQ(F(-0.4, 3, 0), "-0.");
+  EXPECT_EQ(F(-1e-300, 8, 3), "  -0.000");
+  EXPECT_EQ(F(-0.0, 5, 2), "-0.00");
+  EXPECT_EQ(F(0.004, 5, 2), " 0.00");
+  EXPECT_EQ(F(-0.005, 5, 2), "-0.01");  // -0.005000000000000000104...
+}
+
+TEST(EditF, ZeroDecimalsPrintsWholeNumberAndPoint) {
+  EXPECT_EQ(F(3.0, 4, 0), "  3.");
+  EXPECT_EQ(F(1234.5, 6, 0), " 1235.");
+  EXPECT_EQ(F(-1234.4, 6, 0), "-1234.");
+  EXPECT_EQ(F(0.4, 2, 0), "0.");
+  EXPECT_EQ(F(0.0, 1, 0), "*");  // "0." needs its zero
+  EXPECT_EQ(F(-0.4, 2, 0), "**");
+}
+
+TEST(EditF, LeadingZeroDroppedOnlyWithoutRoom) {
+  EXPECT_EQ(F(0.5, 5, 2), " 0.50");
+  EXPECT_EQ(F(0.5, 4, 2), "0.50");
+  EXPECT_EQ(F(0.5, 3, 2), ".50");
+  EXPECT_EQ(F(-0.5, 5, 2), "-0.50");
+  EXPECT_EQ(F(-0.5, 4, 2), "-.50");
+  EXPECT_EQ(F(-0.5, 3, 2), "***");
+  EXPECT_EQ(F(0.0, 3, 2), ".00");
+  EXPECT_EQ(F(0.996, 3, 2), "***");  // rounds to 1.00, which has no zero to drop
+}
+
+TEST(EditF, ValueNotFittingPrintsAsterisks) {
+  EXPECT_EQ(F(1e10, 5, 2), "*****");
+  EXPECT_EQ(F(-1.0, 4, 2), "****");
+  EXPECT_EQ(F(99.995, 5, 2), "*****");
+  EXPECT_EQ(F(999.9996, 7, 3), "*******");
+  EXPECT_EQ(F(1e300, 25, 6), std::string(25, '*'));
+  EXPECT_EQ(F(0.0, 3, 3), "***");
+  EXPECT_EQ(F(std::nan(""), 6, 2), "******");
+  EXPECT_EQ(F(std::numeric_limits<double>::infinity(), 6, 2), "******");
+  EXPECT_EQ(F(-std::numeric_limits<double>::infinity(), 3, 0), "***");
+  EXPECT_EQ(F(1.5, 1, 5), "*");
+}
+
+TEST(EditF, WritesExactlyWBytes) {
+  char buf[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+  edit_F(1.5, 4, 1, buf + 2);
+  EXPECT_EQ(std::string(buf, 8), "## 1.5##");
+  edit_F(1.5, 0, 1, buf);
+  EXPECT_EQ(std::string(buf, 8), "## 1.5##");
+  edit_I(7, 3, -1, buf + 5);
+  EXPECT_EQ(std::string(buf, 8), "## 1.  7");
+}
+
+TEST(EditI, WidthsMinimumDigitsAndAsterisks) {
+  EXPECT_EQ(I(0, 5), "    0");
+  EXPECT_EQ(I(0, 4, 2), "  00");
+  EXPECT_EQ(I(0, 3, 0), "   ");  // Iw.0 of zero is blank
+  EXPECT_EQ(I(5, 3, 0), "  5");
+  EXPECT_EQ(I(-5, 4, 3), "-005");
+  EXPECT_EQ(I(-5, 3, 3), "***");
+  EXPECT_EQ(I(5, 2, 3), "**");
+  EXPECT_EQ(I(-1, 1), "*");
+  EXPECT_EQ(I(-99, 3), "-99");
+  EXPECT_EQ(I(1000, 3), "***");
+  EXPECT_EQ(I(std::numeric_limits<long long>::min(), 20), "-9223372036854775808");
+  EXPECT_EQ(I(std::numeric_limits<long long>::min(), 19), std::string(19, '*'));
+  EXPECT_EQ(I(std::numeric_limits<long long>::max(), 19), "9223372036854775807");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+TEST(Rec, FieldsFollowEachOtherFromColumnOne) {
+  Rec r;
+  r.A(" PUNKT").I(42, 5).F(-1.25, 7, 2).A("x", 3);
+  EXPECT_EQ(r.view(), " PUNKT   42  -1.25  x");
+  EXPECT_EQ(r.length(), 21);
+  r.clear();
+  EXPECT_EQ(r.length(), 0);
+  r.A("1").F(-1.25, 5, 1);  // an exact tie
+  EXPECT_EQ(r.view(), "1 -1.3");
+}
+
+TEST(Rec, TextFieldWidthRules) {
+  Rec r;
+  r.A("AB", 5).A("|").A("ABCDE", 3).A("|").A("", 2).A("|").A("", 0).A("|");
+  EXPECT_EQ(r.view(), "   AB|ABC|  ||");
+}
+
+TEST(Rec, TabOverwritesAndSkipMovesOnly) {
+  Rec r;
+  r.A("1ABCDEF").T(3).A("xy");
+  EXPECT_EQ(r.view(), "1AxyDEF");  // the length stays at the furthest column
+  EXPECT_EQ(r.col(), 5);
+
+  // An identifier printed F8.0 shows as a whole number once its point is overwritten.
+  Rec id;
+  id.A(" ").F(437596.0, 8, 0).T(9).A(" ").A("|");
+  EXPECT_EQ(id.view(), "  437596 |");
+
+  Rec s;
+  s.A(" ").X(3).A("Z").X(4);
+  EXPECT_EQ(s.view(), "    Z");  // a trailing X adds nothing
+  EXPECT_EQ(s.length(), 5);
+  s.T(10).A("Q");
+  EXPECT_EQ(s.view(), "    Z    Q");
+  s.T(1).A("0");
+  EXPECT_EQ(s.view(), "0   Z    Q");
+
+  Rec t;
+  t.A("1").T(5).X(2);
+  EXPECT_EQ(t.length(), 1);  // moving the cursor writes nothing
+  t.A("Z");
+  EXPECT_EQ(t.view(), "1     Z");
+}
+
+TEST(Rec, PadToExtendsButNeverShortens) {
+  Rec r;
+  r.A("1AB").pad_to(6);
+  EXPECT_EQ(r.view(), "1AB   ");
+  r.pad_to(2);
+  EXPECT_EQ(r.length(), 6);
+  r.X(1).A("C");  // the cursor did not move with pad_to
+  EXPECT_EQ(r.view(), "1AB C ");
+  r.clear();
+  r.A("Z");
+  EXPECT_EQ(r.view(), "Z");  // cleared columns are blank again
+  r.pad_to(3);
+  EXPECT_EQ(r.view(), "Z  ");
+}
+
+// The last k columns of a record filled to the end of its buffer.
+std::string tail(const Rec& r, int k) {
+  EXPECT_EQ(r.length(), Rec::kSize);
+  return std::string(r.view().substr(static_cast<std::size_t>(r.length() - k)));
+}
+
+TEST(Rec, FieldsPastTheLastColumnAreClipped) {
+  const int n = Rec::kSize;
+  EXPECT_EQ(tail(Rec().T(n - 1).A("ABCD"), 3), " AB");
+  EXPECT_EQ(tail(Rec().T(n - 3).F(-12.5, 5, 1), 5), " -12.");
+  EXPECT_EQ(tail(Rec().T(n).I(123456, 3), 2), " *");
+  EXPECT_EQ(tail(Rec().T(n - 1).I(7, 4, 3), 3), "  0");
+  EXPECT_EQ(tail(Rec().T(n - 1).A("xyz", 5).A("Q"), 3), "   ");
+  EXPECT_EQ(tail(Rec().A(std::string(static_cast<std::size_t>(n) + 10, 'W')), 1), "W");
+  // A field wider than the whole record: only its leading blanks show.
+  EXPECT_EQ(tail(Rec().A("1").T(n - 4).F(2.5, 3000, 1), 6), "      ");
+  EXPECT_EQ(tail(Rec().T(n - 4).F(2.5, 3000, 2995), 5), "   2.");
+  EXPECT_EQ(tail(Rec().T(n - 4).F(2.5, 3000, 2999), 5), "*****");
+  EXPECT_EQ(tail(Rec().T(n - 2).I(-7, 3000, 2998), 3), " -0");
+
+  Rec r;
+  r.T(n).A("E").X(1000000).A("Q").F(1.0, 5, 2).I(1, 2).X(std::numeric_limits<int>::max()).A("R");
+  r.T(2 * n).A("S").pad_to(2 * n);
+  EXPECT_EQ(tail(r, 2), " E");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input.
+
+TEST(ReadI, Cases) {
+  struct Case {
+    const char* field;
+    int status;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"  -12 ", kFieldOk, -12},
+      {"1 2", kFieldOk, 12},
+      {"", kFieldOk, 0},
+      {"    ", kFieldOk, 0},
+      {" - 7", kFieldOk, -7},
+      {"+0", kFieldOk, 0},
+      {"2147483647", kFieldOk, 2147483647},
+      {"-2147483648", kFieldOk, std::numeric_limits<int32_t>::min()},
+      {"000000000000000000042", kFieldOk, 42},
+      {"2147483648", kFieldError, 0},
+      {"-2147483649", kFieldError, 0},
+      {"99999999999999999999999", kFieldError, 0},
+      {"+", kFieldError, 0},
+      {" - ", kFieldError, 0},
+      {"1-", kFieldError, 0},
+      {"+-1", kFieldError, 0},
+      {"1.0", kFieldError, 0},
+      {"12a", kFieldError, 0},
+      {"\t1", kFieldError, 0},
+      {"1,2", kFieldError, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("field |") + c.field + "|");
+    int32_t v = 4711;
+    EXPECT_EQ(read_I(c.field, v), c.status);
+    EXPECT_EQ(v, c.status == kFieldOk ? c.value : 4711);  // an error leaves the value alone
+  }
+}
+
+TEST(ReadF, Cases) {
+  struct Case {
+    const char* field;
+    int d;
+    int status;
+    double value;
+  };
+  const double denorm = std::numeric_limits<double>::denorm_min();
+  const Case cases[] = {
+      // Implied decimals and an explicit point.
+      {"12345", 2, kFieldOk, 123.45},
+      {"5", 3, kFieldOk, 0.005},
+      {"-12", 1, kFieldOk, -1.2},
+      {"12 34", 2, kFieldOk, 12.34},
+      {"1.5", 3, kFieldOk, 1.5},
+      {" - 0 . 5", 2, kFieldOk, -0.5},
+      {"0.1", 0, kFieldOk, 0.1},
+      {"5.", 4, kFieldOk, 5.0},
+      {".25", 4, kFieldOk, 0.25},
+      // Exponents: letters, bare signs, implied decimals on the mantissa.
+      {"1.5E-3", 0, kFieldOk, 1.5e-3},
+      {"1.5e-3", 0, kFieldOk, 1.5e-3},
+      {"1.5D-3", 0, kFieldOk, 1.5e-3},
+      {"1.5d+3", 0, kFieldOk, 1.5e3},
+      {"1.5-3", 0, kFieldOk, 1.5e-3},
+      {"1.5+3", 0, kFieldOk, 1.5e3},
+      {"15-3", 1, kFieldOk, 1.5e-3},
+      {"15E2", 1, kFieldOk, 150.0},
+      {"1 E 2", 0, kFieldOk, 100.0},
+      // Correct rounding of the decimal value.
+      {"9007199254740993", 0, kFieldOk, 9007199254740992.0},
+      {"123456789012345678901234567890", 0, kFieldOk, 1.2345678901234568e29},
+      {"4.9406564584124654E-324", 0, kFieldOk, denorm},
+      {"1E-400", 0, kFieldOk, 0.0},
+      // Zeros.
+      {"", 2, kFieldOk, 0.0},
+      {"      ", 2, kFieldOk, 0.0},
+      {"-", 2, kFieldOk, 0.0},
+      {"000.000", 2, kFieldOk, 0.0},
+      // Errors.
+      {"1E400", 0, kFieldError, 0.0},
+      {"1E", 0, kFieldError, 0.0},
+      {"1E+", 0, kFieldError, 0.0},
+      {"E5", 0, kFieldError, 0.0},
+      {".", 0, kFieldError, 0.0},
+      {"-.", 0, kFieldError, 0.0},
+      {"1.2.3", 0, kFieldError, 0.0},
+      {"--1", 0, kFieldError, 0.0},
+      {"1x", 0, kFieldError, 0.0},
+      {"1E2.5", 0, kFieldError, 0.0},
+      {"1E2-3", 0, kFieldError, 0.0},
+      {"1,5", 0, kFieldError, 0.0},
+      {"0x10", 0, kFieldError, 0.0},
+      {"inf", 0, kFieldError, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("field |") + c.field + "| d=" + std::to_string(c.d));
+    double v = 4711.0;
+    EXPECT_EQ(read_F(c.field, c.d, v), c.status);
+    if (c.status == kFieldOk) {
+      EXPECT_EQ(v, c.value);
+      EXPECT_EQ(std::signbit(v), std::signbit(c.value));
+    } else {
+      EXPECT_EQ(v, 4711.0);
+    }
+  }
+}
+
+TEST(ReadF, MinusZeroKeepsItsSign) {
+  for (const char* field : {"-0", "  -0.00", "-0E5", "-1E-400"}) {
+    SCOPED_TRACE(field);
+    double v = 1.0;
+    ASSERT_EQ(read_F(field, 2, v), kFieldOk);
+    EXPECT_EQ(v, 0.0);
+    EXPECT_TRUE(std::signbit(v));
+  }
+}
+
+TEST(EditAndRead, FieldsWrittenReadBackToTheRoundedValue) {
+  // What F writes and F reads agree, with or without the leading zero.
+  for (double v : {0.125, -0.5, 437.5965, -9999.995, 3512345.6785}) {
+    for (int d : {0, 1, 3}) {
+      SCOPED_TRACE(std::to_string(v) + " d=" + std::to_string(d));
+      const std::string s = F(v, 12, d);
+      double back = 0.0;
+      ASSERT_EQ(read_F(s, d, back), kFieldOk);
+      EXPECT_LE(std::fabs(back - v), 0.5 * std::pow(10.0, -d) + 1e-12 * std::fabs(v));
+      EXPECT_EQ(F(back, 12, d), s);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvo8
