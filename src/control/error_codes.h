@@ -52,6 +52,13 @@ enum ErrorCode : int32_t {
   kNoTitleLine = 70,          // the sections file ends before its title line
   kNoControlLine = 71,        // the sections file ends before its control line
   kBadControlField = 72,      // a field of the fixed-form control line is not a whole number
+  kBadKindOfMeasurement = 73, // column 37 of a section record is neither a digit nor blank
+  kBadUnitSwitch = 74,        // switch 21 or 22 outside 0 to 9
+  kTooManyLines = 75,         // **2051**: more lines than MAXLIN
+  kNoFreeSection = 76,        // **2022**: a point's section list has no free section left
+  kSectionWithoutStart = 77,  // **2023**: a section whose first point is 0
+  kNodeFreePart = 78,         // sections on no line: a part of the network without any node
+  kLineSequenceFull = 79,     // line entries and parked spurs exceed MAXSTR
 };
 
 }  // namespace tarvo8

@@ -1,0 +1,248 @@
+// The profile solver against a dense weighted least-squares solution of the same observations.
+#include "network/normal_equations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "network/line_quantities.h"
+
+#ifdef TARVO8_HAVE_EIGEN
+#include <Eigen/Dense>
+#endif
+
+namespace tarvo8 {
+namespace {
+
+struct Obs {
+  int a, b;  // unknowns, a <= b
+  double p, v;
+};
+struct Conn {
+  int k;
+  double g, h;
+};
+
+// Loads a network of n unknowns (node k is point k) into the tables and solves it.
+struct Solved {
+  std::unique_ptr<Model> m = std::make_unique<Model>();
+  int32_t ifsing = 1;
+  double pll = 0.0;
+  int32_t ibw = 0;
+  double x(int k) const { return m->nm.AMA(m->zaehl.K1RS + k); }
+  double q(int a, int b) const { return m->nm.AMA(m->nod.K1I(b) + a); }
+};
+
+void solve(Solved& s, int n, const std::vector<Obs>& lines, const std::vector<Conn>& conns) {
+  Model& m = *s.m;
+  m.zaehl.NKNOT = n;
+  m.zaehl.NLIN = static_cast<int32_t>(lines.size());
+  m.zaehl.NAP = static_cast<int32_t>(conns.size());
+  for (int k = 1; k <= n; ++k) m.nod.LUP(k) = k;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const int i = static_cast<int>(l) + 1;
+    m.lin.LLU1(i) = lines[l].a;
+    m.lin.LLU2(i) = lines[l].b;
+    m.lin.PL(i) = lines[l].p;
+    m.lin.OEUL(i) = lines[l].v;
+  }
+  for (std::size_t c = 0; c < conns.size(); ++c) {
+    const int i = static_cast<int>(c) + 1;
+    m.ap.LAP(i) = conns[c].k;
+    m.ap.GAP(i) = conns[c].g;
+    m.pts.HPOE(conns[c].k) = conns[c].h;
+  }
+  NPR(m.nod, m.lin, m.zaehl, s.ibw);
+  NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, s.pll);
+  INVPRO(m.nm, m.nod, n, 1e-10, s.ibw, s.ifsing);
+}
+
+TEST(NormalEquations, ProfileOfTheWorkedExample) {
+  Solved s;
+  Model& m = *s.m;
+  m.zaehl.NKNOT = 3;
+  m.zaehl.NLIN = 3;
+  const int a[] = {1, 2, 1};
+  const int b[] = {2, 3, 3};
+  for (int l = 1; l <= 3; ++l) {
+    m.lin.LLU1(l) = a[l - 1];
+    m.lin.LLU2(l) = b[l - 1];
+  }
+  int32_t ibw = 0;
+  NPR(m.nod, m.lin, m.zaehl, ibw);
+  EXPECT_EQ(ibw, 2);
+  const int k1i[] = {0, 1, 3, 6};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(m.nod.K1I(k), k1i[k - 1]) << k;
+  m.zaehl.NLIN = 2;  // without the line 1-3 column 3 holds rows 2 and 3 only
+  NPR(m.nod, m.lin, m.zaehl, ibw);
+  EXPECT_EQ(m.nod.K1N(3), 1);
+  EXPECT_EQ(m.nod.K1I(3), 2);
+  EXPECT_EQ(m.nod.K1I(4), 5);  // the right-hand side follows at positions 6 to 9
+  EXPECT_EQ(ibw, 1);
+}
+
+TEST(NormalEquations, SingleConnectionAndOneLine) {
+  // x1 = 100 (weight 10), x2 - x1 = 1.5 (weight 4): x2 = 101.5, Q22 = 1/10 + 1/4.
+  Solved s;
+  solve(s, 2, {{1, 2, 4.0, 1.5}}, {{1, 10.0, 100.0}});
+  ASSERT_EQ(s.ifsing, 0);
+  EXPECT_NEAR(s.x(1), 100.0, 1e-12);
+  EXPECT_NEAR(s.x(2), 101.5, 1e-12);
+  EXPECT_NEAR(s.q(2, 2), 0.35, 1e-15);
+  EXPECT_NEAR(s.q(1, 1), 0.1, 1e-15);
+  EXPECT_NEAR(s.q(1, 2), 0.1, 1e-15);
+  EXPECT_NEAR(s.pll, 4 * 1.5 * 1.5 + 10 * 100.0 * 100.0, 1e-9);
+  // No redundancy: the corner holds [pvv] = 0.
+  EXPECT_NEAR(s.m->nm.AMA(s.m->zaehl.KPLL), 0.0, 1e-6);
+}
+
+TEST(NormalEquations, OneUnknownAndClosedLine) {
+  Solved s;
+  solve(s, 1, {{1, 1, 2.0, 0.004}}, {{1, 5.0, 12.0}});
+  ASSERT_EQ(s.ifsing, 0);
+  EXPECT_DOUBLE_EQ(s.x(1), 12.0);
+  EXPECT_DOUBLE_EQ(s.q(1, 1), 0.2);
+  // The closed line's square still enters [pll].
+  EXPECT_DOUBLE_EQ(s.pll, 2.0 * 0.004 * 0.004 + 5.0 * 144.0);
+}
+
+TEST(NormalEquations, PartWithoutConnectionPointIsSingularAtItsFirstUnknown) {
+  Solved s;
+  // Unknowns 1-2 hang on a connection point; 3-4 float: the pivot of 4 falls to 0.
+  solve(s, 4, {{1, 2, 1.0, 1.0}, {3, 4, 1.0, 2.0}}, {{1, 1.0, 0.0}});
+  EXPECT_EQ(s.ifsing, -4);
+}
+
+TEST(NormalEquations, UnchangedObservationsGiveTheSameHeightsBitForBit) {
+  Solved s;
+  solve(s, 3, {{1, 2, 2.0, 0.5}, {2, 3, 1.0, -0.25}, {1, 3, 0.5, 0.26}}, {{1, 1e4, 50.0}, {3, 1e4, 50.26}});
+  const double x2 = s.x(2);
+  double pll = 0.0;
+  int32_t ifsing = 1;
+  NORM(s.m->nm, s.m->nod, s.m->lin, s.m->ap, s.m->pts, s.m->zaehl, pll);
+  INVPRO(s.m->nm, s.m->nod, 3, 1e-10, s.ibw, ifsing);
+  EXPECT_EQ(ifsing, 0);
+  EXPECT_EQ(s.x(2), x2);
+}
+
+#ifdef TARVO8_HAVE_EIGEN
+
+enum class Weights { Individual, Diagnosis, Constrained };
+
+// A connected random network: a random tree, extra lines (loops), some closed lines,
+// parallel lines, and connection points.
+void generate(std::mt19937& rng, int n, bool closed, Weights w, std::vector<Obs>& lines, std::vector<Conn>& conns) {
+  std::uniform_real_distribution<double> len(0.05, 8.0);
+  std::uniform_real_distribution<double> dh(-15.0, 15.0);
+  std::vector<double> h(static_cast<std::size_t>(n) + 1);
+  for (int k = 1; k <= n; ++k) h[static_cast<std::size_t>(k)] = 100.0 + dh(rng) * 3;
+  auto add = [&](int a, int b) {
+    if (a > b) std::swap(a, b);
+    const double L = len(rng);
+    const double p = L < 0.2 ? 10 - 25 * L : 1.0 / L;
+    const double noise = std::normal_distribution<double>(0.0, 0.002)(rng);
+    lines.push_back({a, b, p, h[static_cast<std::size_t>(b)] - h[static_cast<std::size_t>(a)] + noise});
+  };
+  for (int k = 2; k <= n; ++k) {
+    // Mostly near neighbours, as nodes sorted by identifier tend to be.
+    const int back = std::min(k - 1, 1 + static_cast<int>(rng() % 12));
+    add(k - back, k);
+  }
+  for (int e = 0; e < n / 3 + 1; ++e) {
+    const int a = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+    const int b = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+    if (a != b) add(a, b);
+  }
+  if (closed) {
+    lines.push_back({1, 1, 2.0, 0.003});
+    if (n > 2) lines.push_back({n / 2, n / 2, 0.5, -0.002});
+    if (n > 3) add(2, 3);  // a parallel line
+  }
+  // Every connection point is a point of its own: distinct nodes.
+  const int nconn = std::min(n, 1 + static_cast<int>(rng() % 4));
+  std::vector<int> nodes(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) nodes[static_cast<std::size_t>(k)] = k + 1;
+  std::shuffle(nodes.begin(), nodes.end(), rng);
+  for (int c = 0; c < nconn; ++c) {
+    const int k = nodes[static_cast<std::size_t>(c)];
+    double g = 1e4;
+    if (w == Weights::Individual) g = std::pow(10.0, static_cast<double>(rng() % 4));
+    if (w == Weights::Diagnosis) g = 1e-7;
+    conns.push_back({k, g, h[static_cast<std::size_t>(k)] + 0.01 * c});
+  }
+}
+
+double rel(double got, double want) { return std::fabs(got - want) / std::max(1.0, std::fabs(want)); }
+
+TEST(NormalEquations, AgreesWithDenseLeastSquaresOnGeneratedNetworks) {
+  std::mt19937 rng(20261227);
+
+  for (int n : {2, 3, 5, 17, 60, 150, 300}) {
+    for (bool closed : {false, true}) {
+      for (Weights w : {Weights::Individual, Weights::Diagnosis, Weights::Constrained}) {
+        std::vector<Obs> lines;
+        std::vector<Conn> conns;
+        generate(rng, n, closed, w, lines, conns);
+        Solved s;
+        solve(s, n, lines, conns);
+        ASSERT_EQ(s.ifsing, 0) << n;
+        // Dense normal equations of the same observations, solved in extended precision so that
+        // the comparison measures the profile solver's own rounding.
+        using MatX = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
+        using VecX = Eigen::Matrix<long double, Eigen::Dynamic, 1>;
+        MatX N = MatX::Zero(n, n);
+        VecX r = VecX::Zero(n);
+        for (const Obs& o : lines) {
+          if (o.a == o.b) continue;
+          const int a = o.a - 1;
+          const int b = o.b - 1;
+          N(a, a) += o.p;
+          N(b, b) += o.p;
+          N(a, b) -= o.p;
+          N(b, a) -= o.p;
+          r(a) -= o.p * o.v;
+          r(b) += o.p * o.v;
+        }
+        for (const Conn& c : conns) {
+          N(c.k - 1, c.k - 1) += c.g;
+          r(c.k - 1) += c.g * c.h;
+        }
+        const Eigen::LDLT<MatX> ldlt(N);
+        const Eigen::VectorXd x = ldlt.solve(r).cast<double>();
+        const Eigen::MatrixXd Q = ldlt.solve(MatX::Identity(n, n)).cast<double>();
+        const double qscale = Q.diagonal().cwiseAbs().maxCoeff();
+        // 1e-9, unless the system's condition bounds every double solver worse: diagnosis
+        // weights of 1e-7 beside line weights of up to 10 give conditions of 1e9 and more.
+        const Eigen::VectorXd ev = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(N.cast<double>()).eigenvalues();
+        const double cond = ev.maxCoeff() / ev.minCoeff();
+        const double tol = w == Weights::Diagnosis ? std::max(1e-9, 4.0 * 2.220446049250313e-16 * cond) : 1e-9;
+        for (int k = 1; k <= n; ++k) {
+          EXPECT_LT(rel(s.x(k), x(k - 1)), tol) << "n=" << n << " x" << k << " cond " << cond;
+          EXPECT_LT(std::fabs(s.q(k, k) - Q(k - 1, k - 1)) / qscale, tol) << "n=" << n << " Q" << k;
+        }
+        for (const Obs& o : lines) {
+          if (o.a == o.b) continue;
+          EXPECT_LT(std::fabs(s.q(o.a, o.b) - Q(o.a - 1, o.b - 1)) / qscale, tol) << "n=" << n;
+        }
+        // The corner holds [pvv] of the residuals.
+        double pvv = 0.0;
+        for (const Obs& o : lines) {
+          const double v = x(o.b - 1) - x(o.a - 1) - o.v;
+          pvv += o.p * v * v;
+        }
+        for (const Conn& c : conns) pvv += c.g * (x(c.k - 1) - c.h) * (x(c.k - 1) - c.h);
+        EXPECT_NEAR(s.m->nm.AMA(s.m->zaehl.KPLL), pvv, 1e-9 * std::max(1.0, s.pll)) << n;
+
+      }
+    }
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace tarvo8
