@@ -1,0 +1,377 @@
+#include "network/run_statistics.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/point_tree.h"
+#include "outside/coordinates.h"
+#include "util/record.h"
+
+namespace tarvo8 {
+namespace {
+
+constexpr int32_t kSystem = 1;  // the one coordinate system the coordinate layer defines
+constexpr int32_t kStrips = 5;  // strip counters cover strips 1 to 5 (UTM zones 31 to 35)
+
+// Visits every point once in ascending identifier order. The walk is cut off after NPKT steps,
+// so that a damaged tree cannot keep it going.
+template <class Visit>
+void walk_sorted(const Points& pts, const ZAEHL& zaehl, Visit visit) {
+  int32_t visited = 0;
+  for (int32_t k = IPSORT(0, pts, zaehl); k != 0 && visited < zaehl.NPKT; k = IPSORT(k, pts, zaehl)) {
+    ++visited;
+    visit(k);
+  }
+}
+
+// Strip number of an easting: the millions, truncated; UTM zones 31 to 35 count as strips 1 to
+// 5. 0 for an easting outside the five strips (the readers never store one), tested in floating
+// point first so that no value can overflow the conversion.
+int32_t strip_of(double Y, int32_t ILSYS) {
+  double q = std::trunc(Y / 1000000.0);
+  if (ILSYS == 2) q -= 30.0;
+  if (!(q >= 1.0 && q <= kStrips)) return 0;
+  return static_cast<int32_t>(q);
+}
+
+const std::string& rule() {
+  static const std::string r = " " + std::string(57, '-') + " ";
+  return r;
+}
+const std::string& blank_box() {
+  static const std::string r = " |" + std::string(57, ' ') + "|";
+  return r;
+}
+
+constexpr const char* kReasonHeights = " |       (GRUND: NAEHERUNGSHOEHEN NICHT VOLLSTAENDIG)      |";
+constexpr const char* kReasonCoords = " |       (GRUND: KOORDINATEN NICHT VOLLSTAENDIG)           |";
+
+// One count row of the statistics block: label, current count and capacity.
+void count_row(Listing& lst, const char* label, int32_t count, int32_t capacity) {
+  lst.write(Rec().A(label).I(count, 6).A("   ").I(capacity, 6).A("   |").view());
+}
+// A row of the point files, which has no capacity.
+void count_row(Listing& lst, const char* label, int32_t count) {
+  lst.write(Rec().A(label).I(count, 6).A("            |").view());
+}
+// " |             HABEN  " count text.
+void box_count(Listing& lst, const char* head, int32_t count, const char* tail) {
+  lst.write(Rec().A(head).I(count, 6).A(tail).view());
+}
+
+// The protocol line of one point, the identifier standing right-aligned in columns 2 to 12.
+void protocol_line(Listing& lst, const Points& pts, int32_t k) {
+  lst.write(Rec()
+                .A(" ")
+                .F(pts.PPKZ(k), 12, 0)
+                .T(13)
+                .A("         ALT:")
+                .F(pts.YPKO(k), 14, 3)
+                .F(pts.XPKO(k), 14, 3)
+                .A("         NEU:")
+                .F(pts.YPTR(k), 14, 3)
+                .F(pts.XPTR(k), 14, 3)
+                .view());
+}
+
+}  // namespace
+
+void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ& kapaz, SCHALT& schalt,
+            const BEZSYS& bezsys, const FEHLW& fehlw, int32_t& NMERZ, Listing& lst) {
+  const int32_t ILSYS = bezsys.ILSYS;
+  Array1<int32_t, 50>& LOP = schalt.LOP;
+
+  // 1. Statistics block, always on a new page.
+  lst.seikon.LREST = 0;
+  SEIWEC(lst, 27, 0, nullptr);
+  lst.write(rule());
+  lst.write(" | 4. ABSCHNITT: STATISTISCHE ANGABEN                      |");
+  lst.write(" | ----------------------------------                      |");
+  lst.write(" | ANZAHL DER                           AKTUELL  MAXIMAL   |");
+  count_row(lst, " |   - NIV-STRECKEN                      ", zaehl.NSTR, kapaz.MAXSTR);
+  count_row(lst, " |   -   VERM.STELLEN / AUFTRAGGEBER     ", zaehl.NMEST, kapaz.MAXMST);
+  count_row(lst, " |   -   BEOBACHTER                      ", zaehl.NBEO, kapaz.MAXBEO);
+  count_row(lst, " |   -   INSTRUMENTENTYPEN               ", zaehl.NINS, kapaz.MAXINS);
+  count_row(lst, " |   -   LATTENTYPEN                     ", zaehl.NLAT, kapaz.MAXINS);
+  count_row(lst, " |   - PUNKTE                            ", zaehl.NPKT, kapaz.MAXPKT);
+  count_row(lst, " |   - DAZU VORHANDENE PUNKTDATENSAETZE  ", schalt.NPSATZ(2), kapaz.MAXPKT);
+  count_row(lst, " |   -   DATENSAETZE AUS PRIMAERDATEI    ", schalt.NPSATZ(3));
+  count_row(lst, " |   -   DATENSAETZE AUS SEKUNDAERDATEI  ", schalt.NPSATZ(4));
+  count_row(lst, " |   - ANSCHLUSSPUNKTE                   ", zaehl.NAP, kapaz.MAXAP);
+  count_row(lst, " |   - AUSGLEICHUNGSUNBEKANNTEN          ", zaehl.NKNOT, kapaz.MAXKNOT);
+  count_row(lst, " |   - NIV-LINIEN                        ", zaehl.NLIN, kapaz.MAXLIN);
+
+  // 2. Counting walk. A tie between strips goes to the one that reached the count first in
+  // identifier order, because only a strictly larger count takes the lead.
+  Array1<int32_t, kStrips> MERI;
+  int32_t j = 0;  // points without an approximate height
+  int32_t k = 0;  // points without coordinates
+  int32_t l = 0;  // points without gravity
+  int32_t occupied = 0, smallest = 99, largest = -99, best = 0, best_count = 0;
+  walk_sorted(pts, zaehl, [&](int32_t p) {
+    if (ILSYS != 0 && pts.YPKO(p) != fehlw.KMISS) {
+      const int32_t s = strip_of(pts.YPKO(p), ILSYS);
+      if (s != 0) {
+        const int32_t n = ++MERI(s);
+        if (n == 1) {
+          ++occupied;
+          if (s < smallest) smallest = s;
+          if (s > largest) largest = s;
+        }
+        if (n > best_count) {
+          best_count = n;
+          best = s;
+        }
+      }
+    } else {
+      ++k;
+    }
+    if (pts.HPON(p) == fehlw.HMISS) ++j;
+    if (pts.SW(p) == fehlw.SMISS) ++l;
+  });
+
+  // 3. Heights.
+  const int32_t NPKT = zaehl.NPKT;
+  lst.write(blank_box());
+  box_count(lst, " |   - VON DEN        ", NPKT, " PUNKTEN                       |");
+  box_count(lst, " |             HABEN  ", NPKT - j, " GUELTIGE HOEHEN               |");
+  box_count(lst, " |             HABEN  ", j, " KEINE NAEHERUNGSHOEHEN        |");
+
+  // 4. Coordinates, 5. their strips or zones.
+  lst.write(blank_box());
+  box_count(lst, " |             HABEN  ", NPKT - k, " GUELTIGE LANDESKOORDINATEN    |");
+  box_count(lst, " |             HABEN  ", k, " KEINE LANDESKOORDINATEN       |");
+  for (int32_t s = 1; s <= kStrips; ++s) {
+    if (MERI(s) == 0) continue;
+    SEIWEC(lst, 1, 0, nullptr);
+    if (ILSYS == 2) {
+      lst.write(Rec().A(" |             LIEGEN ").I(MERI(s), 6).A(" IN DER").I(s + 30, 3)
+                    .A(". UTM-ZONE           |").view());
+    } else {
+      lst.write(Rec().A(" |             LIEGEN ").I(MERI(s), 6).A(" IM").I(s, 2)
+                    .A(". MERIDIANSTREIFEN").A("        |").view());
+    }
+  }
+
+  // 6. Gravity.
+  SEIWEC(lst, 4, 0, nullptr);
+  lst.write(blank_box());
+  box_count(lst, " |             HABEN  ", NPKT - l, " GUELTIGE SCHWEREWERTE         |");
+  box_count(lst, " |             HABEN  ", l, " KEINE SCHWEREWERTE            |");
+  lst.write(rule());
+
+  // 7. Switch block head.
+  SEIWEC(lst, 20, 0, nullptr);
+  lst.write(rule());
+  lst.write(" | STEUERUNG:                                              |");
+  lst.write(" | ----------                                              |");
+  lst.write(" | (AUS DEM KOORDINATEN- UND SCHWEREZUSTAND ABGLEITET)     |");
+
+  // 8. Derived switches; whatever the control line gave for them is overwritten.
+  if (k == 0) {
+    LOP(41) = 2;
+    LOP(42) = 1;
+    LOP(43) = 1;
+  } else {
+    LOP(41) = 0;
+    LOP(42) = 0;
+    LOP(43) = 1;
+    // The loops and the conversion need every node's coordinates.
+    for (int32_t u = 1; u <= zaehl.NKNOT && u <= kMaxKnot; ++u) {
+      const int32_t p = nod.LUP(u);
+      if (p >= 1 && p <= kMaxPkt && pts.YPKO(p) == fehlw.KMISS) {
+        LOP(43) = 0;
+        break;
+      }
+    }
+  }
+  if (j > 0) {
+    LOP(45) = 0;
+    LOP(46) = 0;
+  } else if (k == 0) {
+    LOP(45) = l == 0 ? 3 : 2;
+    LOP(46) = l == 0 ? 3 : 2;
+  } else {
+    LOP(45) = 1;
+    LOP(46) = l == 0 ? 3 : 1;
+  }
+
+  // 9. Normal-orthometric correction.
+  lst.write(blank_box());
+  if (LOP(45) <= 1) {
+    lst.write(" |    NORMALORTHOMETRISCHE KORREKTION MOEGLICH? NEIN       |");
+    lst.write(LOP(45) == 0 ? kReasonHeights : kReasonCoords);
+  } else {
+    lst.write(" |    NORMALORTHOMETRISCHE KORREKTION MOEGLICH ?  JA       |");
+  }
+
+  // 10. Normal-height reduction.
+  lst.write(blank_box());
+  if (LOP(45) <= 2) {
+    lst.write(" |    NORMALHOEHENREDUKTION MOEGLICH ?          NEIN       |");
+    if (LOP(45) == 0) {
+      lst.write(kReasonHeights);
+    } else if (LOP(45) == 1) {
+      lst.write(kReasonCoords);
+    } else {
+      lst.write(" |       (GRUND: SCHWEREWERTE NICHT VOLLSTAENDIG)          |");
+    }
+  } else {
+    lst.write(" |    NORMALHOEHENREDUKTION MOEGLICH ?            JA       |");
+  }
+
+  // 11. Gravity interpolation.
+  lst.write(blank_box());
+  switch (LOP(46)) {
+    case 0:
+      lst.write(" |    SCHWEREINTERPOLATION MOEGLICH ?           NEIN       |");
+      lst.write(kReasonHeights);
+      break;
+    case 1:
+      lst.write(" |    SCHWEREINTERPOLATION MOEGLICH ?           NEIN       |");
+      lst.write(kReasonCoords);
+      break;
+    case 2:
+      lst.write(" |    SCHWEREINTERPOLATION MOEGLICH ?             JA       |");
+      lst.write(blank_box());
+      break;
+    default:
+      lst.write(" |    SCHWEREINTERPOLATION NICHT NOTWENDIG                 |");
+      lst.write(blank_box());
+      break;
+  }
+
+  // 12. Measured path against air line.
+  if (LOP(41) == 0) {
+    lst.write(" |    VERGLEICH MESSWEG-LUFTLINIE MOEGLICH ?    NEIN       |");
+    lst.write(kReasonCoords);
+  } else {
+    lst.write(" |    VERGLEICH MESSWEG-LUFTLINIE MOEGLICH ?      JA       |");
+    lst.write(blank_box());
+  }
+
+  // 13. Point-position chart.
+  if (LOP(42) == 0) {
+    lst.write(" |    DRUCK DER PUNKTUEBERSICHT MOEGLICH ?      NEIN       |");
+    lst.write(kReasonCoords);
+  } else {
+    lst.write(" |    DRUCK DER PUNKTUEBERSICHT MOEGLICH ?        JA       |");
+    lst.write(blank_box());
+  }
+
+  // 14. Loops.
+  if (LOP(43) == 0) {
+    lst.write(" |    SCHLEIFENBERECHNUNG MOEGLICH ?            NEIN       |");
+    lst.write(" |       (GRUND: KOORD. DER KNOTENPUNKTE NICHT VOLLST.)    |");
+  } else {
+    lst.write(" |    SCHLEIFENBERECHNUNG MOEGLICH ?              JA       |");
+    lst.write(blank_box());
+  }
+
+  // 15. Common strip: with two strips the one with more points, with more the middle of the
+  // occupied range (which need not hold a point itself).
+  if (occupied <= 1) {
+    LOP(44) = 0;
+    NMERZ = 0;
+  } else {
+    LOP(44) = 1;
+    NMERZ = occupied == 2 ? best : (smallest + largest) / 2;
+  }
+  if (LOP(44) == 0) {
+    lst.write(" |    KOORDINATENUMFORMUNG NICHT NOTWENDIG                 |");
+    lst.write(blank_box());
+  } else if (LOP(43) == 1) {
+    if (ILSYS == 2) {
+      NMERZ += 30;  // the UTM zone number itself, for the conversion
+      lst.write(" |    KOORDINATEN DER KNOTENPUNKTE WERDEN IN DIE           |");
+      lst.write(Rec().A(" |                            ").I(NMERZ, 6).A(". UTM-ZONE UMGEFORMT   |").view());
+    } else {
+      lst.write(" |    KOORDINATEN DER KNOTENPUNKTE WERDEN IN DEN           |");
+      lst.write(Rec().A(" |                            ").I(NMERZ, 6).A(". STREIFEN UMGEFORMT   |").view());
+    }
+  } else {
+    lst.write(" |    KOORDINATEN DER KNOTENPUNKTE KOENNEN NICHT           |");
+    lst.write(" |    UMGEFORMT WERDEN, WEIL KOORDINATEN Z.T. FEHLERHAFT   |");
+  }
+
+  // 16.
+  lst.write(rule());
+}
+
+void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& fehlw, int32_t NMERZ,
+            Listing& lst) {
+  if (schalt.LOP(43) != 1 || schalt.LOP(44) != 1) {
+    for (int32_t p = 1; p <= zaehl.NPKT; ++p) {
+      pts.YPTR(p) = pts.YPKO(p);
+      pts.XPTR(p) = pts.XPKO(p);
+    }
+    return;
+  }
+
+  lst.seikon.LREST = 0;
+  HeadLine heads[2];
+  heads[0].assign(" PROTOKOLL DER KOORDINATENUMFORMUNG");
+  heads[1].assign(" ----------------------------------");
+
+  const int32_t mode3 = 3;
+  const int32_t any_mode = -1;
+  walk_sorted(pts, zaehl, [&](int32_t p) {
+    if (pts.YPKO(p) == fehlw.KMISS) {
+      pts.YPTR(p) = pts.YPKO(p);
+      pts.XPTR(p) = pts.XPKO(p);
+      return;
+    }
+    int32_t ist = 0;
+    GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, pts.YPTR(p), pts.XPTR(p), mode3, ist);
+    if (ist != 0) {
+      // The strip digits are damaged, but the converted pair is usable and is kept.
+      SEIWEC(lst, 2, 2, heads);
+      lst.write(" **** MERIDIANSTREIFEN-/ZONENKENNUNG ZERST"
+                "\xD6"
+                "RT, KOORDINATEN ABER AUSWERTBAR ****");
+      protocol_line(lst, pts, p);
+      return;
+    }
+    int32_t strip = 0, ist2 = 0;
+    double lat = 0.0, lon = 0.0;
+    GKGGEG(kSystem, pts.YPKO(p), pts.XPKO(p), strip, lat, lon, any_mode, ist2);
+    if (strip != NMERZ && schalt.LOP(32) != 0) {
+      SEIWEC(lst, 1, 2, heads);
+      protocol_line(lst, pts, p);
+    }
+  });
+}
+
+void KOUML1(double /*PPKZ*/, double Y, double X, double& YOUT, double& XOUT, const BEZSYS& bezsys) {
+  if (bezsys.ILSYS != 1) {
+    YOUT = Y;
+    XOUT = X;
+    return;
+  }
+  // Mode 2 finds the strip itself and does not read this argument.
+  const int32_t strip = 0;
+  const int32_t mode2 = 2;
+  int32_t ist = 0;
+  GKOMER(kSystem, Y, X, strip, YOUT, XOUT, mode2, ist);
+}
+
+void RAND(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, RANDK& randk) {
+  bool first = true;
+  for (int32_t p = 1; p <= zaehl.NPKT; ++p) {
+    if (pts.YPTR(p) == fehlw.KMISS) continue;  // the easting alone decides
+    const double y = pts.YPTR(p);
+    const double x = pts.XPTR(p);
+    if (first) {
+      randk.XMIN = randk.XMAX = x;
+      randk.YMIN = randk.YMAX = y;
+      first = false;
+      continue;
+    }
+    if (x < randk.XMIN) randk.XMIN = x;
+    if (x > randk.XMAX) randk.XMAX = x;
+    if (y < randk.YMIN) randk.YMIN = y;
+    if (y > randk.YMAX) randk.YMAX = y;
+  }
+}
+
+}  // namespace tarvo8
