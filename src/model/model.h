@@ -86,6 +86,7 @@ struct Nodes {
   Array1<int32_t, kMaxKnot + 1> K1N;
   Array1<int32_t, kMaxKnot + 1> K1H;
   Array1<double, kMaxKnot + 1> A1H;
+  Array1<double, kMaxKnot + 1> A1F;  // work vector of the solution, by list position
   Array1<double, kMaxKnot> PAPL;
 };
 

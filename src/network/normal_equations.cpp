@@ -63,6 +63,12 @@ void NORM(NormalMatrix& nm, Nodes& nod, const Lines& lin, ConnPoints& ap, const 
   PLL = pll;
 }
 
+// The reduction visits, per pivot, only the columns whose element in the pivot row is non-zero;
+// each element of the factor and of the inverse receives its updates in the order of the
+// row-by-row scheme (pivot by pivot; within a row, the collected columns from the last to the
+// first), so the results are those of that scheme bit for bit. The updates are grouped column
+// by column, with the multipliers and the row being built kept in the work vector A1F, so that
+// the inner loops run down one column of the profile storage instead of across columns.
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING) {
   // Plain views of the work arrays for the inner loops, indexed from 1 as the tables are.
   struct View {
@@ -75,6 +81,7 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
   };
   const View A{nm.AMA.data()};
   const View A1H{nod.A1H.data()};
+  const View F{nod.A1F.data()};
   const IView K1I{nod.K1I.data()};
   const IView K1H{nod.K1H.data()};
   const int32_t rhs = n + 1;
@@ -101,16 +108,24 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
       if (inside(p, c) && A[K1I[c] + p] != 0.0) K1H[++m] = c;
     }
     K1H[++m] = rhs;
-    // a(c, c2) -= a(p, c) a(p, c2) / d for c <= c2 of the list; a(p, c) becomes u_pc.
-    for (int32_t r = 1; r <= m; ++r) {
-      const int32_t c = K1H[r];
-      const double f = A[K1I[c] + p] * dinv;
-      for (int32_t s = m; s >= r; --s) {
-        const int32_t c2 = K1H[s];
-        A[K1I[c2] + c] -= f * A[K1I[c2] + p];
+    // f_c = a(p, c) / d; a(c, c2) -= f_c a(p, c2) for c <= c2 of the list, with a(p, c2) unscaled.
+    for (int32_t r = 1; r <= m; ++r) F[r] = A[K1I[K1H[r]] + p] * dinv;
+    // When the listed columns are consecutive (always so in a full profile) their rows are too,
+    // and the inner loop runs over a plain stretch of the column.
+    const bool consecutive = K1H[m] - K1H[1] == m - 1;
+    for (int32_t s = 1; s <= m; ++s) {
+      const int32_t col = K1I[K1H[s]];
+      const double t = A[col + p];
+      if (consecutive) {
+        double* const a = &A[col + K1H[1]];
+        const double* const f = &F[1];
+        for (int32_t r = 0; r < s; ++r) a[r] -= f[r] * t;
+      } else {
+        for (int32_t r = 1; r <= s; ++r) A[col + K1H[r]] -= F[r] * t;
       }
-      A[K1I[c] + p] = f;
     }
+    // Row p becomes the multipliers u_pc.
+    for (int32_t r = 1; r <= m; ++r) A[K1I[K1H[r]] + p] = F[r];
   }
 
   // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
@@ -127,24 +142,71 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
     K1H[m + 1] = rhs;
     A1H[rhs] = A[K1RS + p];
     if (m == 0) continue;
-    // Q(p, c) = -sum_j u_pj Q(j, c) over the collected columns j; x_p = z_p - sum_j u_pj x_j.
-    for (int32_t r = m; r >= 1; --r) {
+    // Row p being built: F[s] = a(p, K1H(s)), the right-hand side last (z_p).
+    for (int32_t s = 1; s <= m; ++s) F[s] = 0.0;
+    F[m + 1] = A[K1RS + p];
+    // Q(p, c) = -sum_j u_pj Q(j, c), x_p = z_p - sum_j u_pj x_j, the columns j from the last
+    // to the first. First the terms with j > c: Q(c, j) runs down column j.
+    const bool consecutive = m == 1 || K1H[m] - K1H[1] == m - 1;
+    for (int32_t r = m; r >= 2; --r) {
       const int32_t j = K1H[r];
+      const int32_t col = K1I[j];
       const double u = A1H[j];
-      for (int32_t s = 1; s < r; ++s) {
-        const int32_t c = K1H[s];
-        A[K1I[c] + p] -= u * A[K1I[j] + c];
-      }
-      for (int32_t s = r; s <= m + 1; ++s) {
-        const int32_t c = K1H[s];
-        A[K1I[c] + p] -= u * A[K1I[c] + j];
+      if (consecutive) {
+        const double* const a = &A[col + K1H[1]];
+        double* const f = &F[1];
+        for (int32_t s = 0; s < r - 1; ++s) f[s] -= u * a[s];
+      } else {
+        for (int32_t s = 1; s < r; ++s) F[s] -= u * A[col + K1H[s]];
       }
     }
+    // Then the terms with j <= c: Q(j, c) runs down column c. Each sum keeps its own order
+    // (j from the last to the first); four columns are summed side by side.
+    int32_t s = 1;
+    for (; s + 3 <= m; s += 4) {
+      const int32_t c0 = K1I[K1H[s]];
+      const int32_t c1 = K1I[K1H[s + 1]];
+      const int32_t c2 = K1I[K1H[s + 2]];
+      const int32_t c3 = K1I[K1H[s + 3]];
+      double t0 = F[s];
+      double t1 = F[s + 1];
+      double t2 = F[s + 2];
+      double t3 = F[s + 3];
+      // The terms that only the later columns of the four have.
+      const int32_t k3 = K1H[s + 3];
+      const int32_t k2 = K1H[s + 2];
+      const int32_t k1 = K1H[s + 1];
+      t3 -= A1H[k3] * A[c3 + k3];
+      t3 -= A1H[k2] * A[c3 + k2];
+      t2 -= A1H[k2] * A[c2 + k2];
+      t3 -= A1H[k1] * A[c3 + k1];
+      t2 -= A1H[k1] * A[c2 + k1];
+      t1 -= A1H[k1] * A[c1 + k1];
+      for (int32_t r = s; r >= 1; --r) {
+        const int32_t j = K1H[r];
+        const double u = A1H[j];
+        t0 -= u * A[c0 + j];
+        t1 -= u * A[c1 + j];
+        t2 -= u * A[c2 + j];
+        t3 -= u * A[c3 + j];
+      }
+      F[s] = t0;
+      F[s + 1] = t1;
+      F[s + 2] = t2;
+      F[s + 3] = t3;
+    }
+    for (; s <= m + 1; ++s) {
+      const int32_t col = K1I[K1H[s]];
+      const int32_t top = s <= m ? s : m;
+      double t = F[s];
+      for (int32_t r = top; r >= 1; --r) t -= A1H[K1H[r]] * A[col + K1H[r]];
+      F[s] = t;
+    }
+    for (int32_t s = 1; s <= m + 1; ++s) A[K1I[K1H[s]] + p] = F[s];
     // Q(p, p) = 1/d_p - sum_j u_pj Q(p, j).
-    for (int32_t r = m; r >= 1; --r) {
-      const int32_t j = K1H[r];
-      A[K1I[p] + p] -= A1H[j] * A[K1I[j] + p];
-    }
+    double q = A[K1I[p] + p];
+    for (int32_t r = m; r >= 1; --r) q -= A1H[K1H[r]] * F[r];
+    A[K1I[p] + p] = q;
   }
   IFSING = 0;
 }

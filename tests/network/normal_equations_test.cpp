@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -59,6 +60,74 @@ void solve(Solved& s, int n, const std::vector<Obs>& lines, const std::vector<Co
   NPR(m.nod, m.lin, m.zaehl, s.ibw);
   NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, s.pll);
   INVPRO(m.nm, m.nod, n, 1e-10, s.ibw, s.ifsing);
+}
+
+
+// The reduction written row by row, loop for loop as the scheme states it: the oracle that the
+// column-by-column solver must match bit for bit.
+void invpro_row_by_row(Model& mm, int32_t n, double EPS, int32_t IBW, int32_t& IFSING) {
+  auto A = [&mm](int32_t i) -> double& { return mm.nm.AMA(i); };
+  auto A1H = [&mm](int32_t i) -> double& { return mm.nod.A1H(i); };
+  auto K1I = [&mm](int32_t i) { return mm.nod.K1I(i); };
+  auto K1H = [&mm](int32_t i) -> int32_t& { return mm.nod.K1H(i); };
+  const int32_t rhs = n + 1;
+  const int32_t K1RS = K1I(rhs);
+  auto inside = [&](int32_t p, int32_t c) { return c - p <= K1I(c) - K1I(c - 1); };
+  for (int32_t k = 1; k <= n; ++k) A1H(k) = A(K1I(k) + k);
+  A1H(rhs) = 0.0;
+  for (int32_t p = 1; p <= n; ++p) {
+    const double d = A(K1I(p) + p);
+    if (std::fabs(d) <= std::fabs(A1H(p)) * EPS || d == 0.0) {
+      IFSING = -p;
+      return;
+    }
+    const double dinv = 1.0 / d;
+    A(K1I(p) + p) = dinv;
+    int32_t m = 0;
+    for (int32_t c = p + 1; c <= std::min(p + IBW, n); ++c) {
+      if (inside(p, c) && A(K1I(c) + p) != 0.0) K1H(++m) = c;
+    }
+    K1H(++m) = rhs;
+    for (int32_t r = 1; r <= m; ++r) {
+      const int32_t c = K1H(r);
+      const double f = A(K1I(c) + p) * dinv;
+      for (int32_t s2 = m; s2 >= r; --s2) {
+        const int32_t c2 = K1H(s2);
+        A(K1I(c2) + c) -= f * A(K1I(c2) + p);
+      }
+      A(K1I(c) + p) = f;
+    }
+  }
+  for (int32_t p = n - 1; p >= 1; --p) {
+    int32_t m = 0;
+    for (int32_t c = p + 1; c <= std::min(p + IBW, n); ++c) {
+      if (inside(p, c) && A(K1I(c) + p) != 0.0) {
+        A1H(c) = A(K1I(c) + p);
+        K1H(++m) = c;
+        A(K1I(c) + p) = 0.0;
+      }
+    }
+    K1H(m + 1) = rhs;
+    A1H(rhs) = A(K1RS + p);
+    if (m == 0) continue;
+    for (int32_t r = m; r >= 1; --r) {
+      const int32_t j = K1H(r);
+      const double u = A1H(j);
+      for (int32_t s2 = 1; s2 < r; ++s2) {
+        const int32_t c = K1H(s2);
+        A(K1I(c) + p) -= u * A(K1I(j) + c);
+      }
+      for (int32_t s2 = r; s2 <= m + 1; ++s2) {
+        const int32_t c = K1H(s2);
+        A(K1I(c) + p) -= u * A(K1I(c) + j);
+      }
+    }
+    for (int32_t r = m; r >= 1; --r) {
+      const int32_t j = K1H(r);
+      A(K1I(p) + p) -= A1H(j) * A(K1I(j) + p);
+    }
+  }
+  IFSING = 0;
 }
 
 TEST(NormalEquations, ProfileOfTheWorkedExample) {
@@ -129,8 +198,6 @@ TEST(NormalEquations, UnchangedObservationsGiveTheSameHeightsBitForBit) {
   EXPECT_EQ(s.x(2), x2);
 }
 
-#ifdef TARVO8_HAVE_EIGEN
-
 enum class Weights { Individual, Diagnosis, Constrained };
 
 // A connected random network: a random tree, extra lines (loops), some closed lines,
@@ -175,6 +242,49 @@ void generate(std::mt19937& rng, int n, bool closed, Weights w, std::vector<Obs>
     conns.push_back({k, g, h[static_cast<std::size_t>(k)] + 0.01 * c});
   }
 }
+
+TEST(NormalEquations, ColumnByColumnSolverMatchesTheRowByRowSchemeBitForBit) {
+  std::mt19937 rng(99);
+  for (int n : {1, 2, 4, 9, 40, 120, 250}) {
+    for (bool closed : {false, true}) {
+      for (Weights w : {Weights::Individual, Weights::Diagnosis, Weights::Constrained}) {
+        std::vector<Obs> lines;
+        std::vector<Conn> conns;
+        generate(rng, n, closed, w, lines, conns);
+        if (n > 3 && w == Weights::Individual) {
+          for (int k = 2; k <= n; ++k) lines.push_back({1, k, 0.5, 0.01});  // a full profile
+        }
+        Solved s;
+        solve(s, n, lines, conns);
+        // The same system reduced row by row.
+        Solved ref;
+        solve(ref, n, lines, conns);  // both solved; restore ref's system and reduce it again
+        NORM(ref.m->nm, ref.m->nod, ref.m->lin, ref.m->ap, ref.m->pts, ref.m->zaehl, ref.pll);
+        int32_t ifs = 1;
+        invpro_row_by_row(*ref.m, n, 1e-10, ref.ibw, ifs);
+        ASSERT_EQ(ifs, s.ifsing);
+        const int32_t kpll = s.m->zaehl.KPLL;
+        ASSERT_EQ(kpll, ref.m->zaehl.KPLL);
+        EXPECT_EQ(std::memcmp(s.m->nm.AMA.data(), ref.m->nm.AMA.data(), sizeof(double) * static_cast<std::size_t>(kpll)), 0)
+            << "n=" << n << " closed=" << closed << " weights=" << static_cast<int>(w);
+      }
+    }
+  }
+}
+
+TEST(NormalEquations, SingularSystemsStopAtTheSamePivotInBothSchemes) {
+  Solved s;
+  solve(s, 4, {{1, 2, 1.0, 1.0}, {3, 4, 1.0, 2.0}}, {{1, 1.0, 0.0}});
+  Solved ref;
+  solve(ref, 4, {{1, 2, 1.0, 1.0}, {3, 4, 1.0, 2.0}}, {{1, 1.0, 0.0}});
+  NORM(ref.m->nm, ref.m->nod, ref.m->lin, ref.m->ap, ref.m->pts, ref.m->zaehl, ref.pll);
+  int32_t ifs = 1;
+  invpro_row_by_row(*ref.m, 4, 1e-10, ref.ibw, ifs);
+  EXPECT_EQ(ifs, -4);
+  EXPECT_EQ(s.ifsing, -4);
+}
+
+#ifdef TARVO8_HAVE_EIGEN
 
 double rel(double got, double want) { return std::fabs(got - want) / std::max(1.0, std::fabs(want)); }
 

@@ -247,12 +247,11 @@ TEST_F(SwitchListing, LoopProtocolSwitchOneHasItsOwnLine) {
   EXPECT_GE(findrec(lst, "0PROTOKOLL DER SCHLEIFENBERECHNUNG ?        NEIN 31=1"), 0);
 }
 
-// Everything but the run's time of day, which may move on between two runs.
+// Everything but the run's time of day, which may move on between two runs: the title line
+// (in every page head and in the closing block) holds it in its columns 76 to 80.
 std::vector<std::string> without_time(std::vector<std::string> lst) {
   for (auto& l : lst) {
-    if (l.find("SEITE:") != std::string::npos || (l.size() >= 80 && l.substr(66, 3) == "-" + l.substr(67, 2))) {
-      if (l.size() >= 81) l.replace(76, 5, "HH:MM");
-    }
+    if (l.size() >= 80 && l[67] == '-' && l[71] == '-' && l[77] == ':') l.replace(75, 5, "HH:MM");
   }
   return lst;
 }
