@@ -1,0 +1,222 @@
+#include "data/completeness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "data/point_file_format.h"
+#include "data/point_records.h"
+#include "data/point_tree.h"
+#include "util/record.h"
+
+namespace tarvo8 {
+namespace {
+
+constexpr int32_t kNoInfo = -9;  // IPST, IHST without information
+constexpr int32_t kNoAp = -99;   // LPAP: not a connection point
+
+// Header block of sections 2 D and 2 E: blank line, title, blank line, columns, rule, blank line.
+void build_block(HeadLine (&heads)[6], std::string_view title, const LABEL& label, bool sorted) {
+  heads[0].assign(" ");
+  heads[1].assign(title);
+  heads[2].assign(" ");
+  heads[3] = point_list_header("   LFNR", label, sorted);
+  heads[4].assign(" " + std::string(123, '-'));
+  heads[5].assign(" ");
+}
+
+// Edited fields into the columns of a listing line (every field ends by column 114).
+void put_F(PointRecord& z, int col, double v, int w, int d) { edit_F(v, w, d, z.data() + col - 1); }
+void put_I(PointRecord& z, int col, long long v, int w) { edit_I(v, w, -1, z.data() + col - 1); }
+
+// The identifier right-justified in columns 1-10: F11.0, whose point column 11 is the separator.
+PointRecord line_template(double ppkz) {
+  PointRecord z = point_record_template();
+  put_F(z, 1, ppkz, 11, 0);
+  z(11) = ';';
+  return z;
+}
+
+// The year in columns 33-36, blank when it is 0.
+void put_year(PointRecord& z, int32_t year) {
+  if (year != 0) put_I(z, 33, year, 4);
+}
+
+// Columns 72-114: easting, northing and position status; gravity and its status.
+void put_position_and_gravity(PointRecord& z, const Points& p, int32_t K, const FEHLW& fehlw) {
+  if (p.YPKO(K) != fehlw.KMISS) {
+    put_F(z, 72, p.YPKO(K), 12, 3);
+    put_F(z, 85, p.XPKO(K), 11, 3);
+    z.put(97, p.ZPLS(K).view());
+  }
+  if (p.SW(K) != fehlw.SMISS) {
+    put_F(z, 101, p.SW(K), 10, 3);
+    z.put(112, p.ZPSS(K).view());
+  }
+}
+
+// Two-digit years stand for 1945 to 2044.
+int32_t widen_year(int32_t y) {
+  if (y >= 0 && y <= 44) return y + 2000;
+  if (y >= 45 && y <= 99) return y + 1900;
+  return y;
+}
+
+// Weight of a connection height by switch 2.
+double connection_weight(int32_t lop2, int32_t apcode) {
+  if (lop2 == 0) return std::pow(10.0, apcode);
+  if (lop2 == 1) return 1e-7;  // diagnosis: the heights are nearly free
+  return 1e4;                   // constrained
+}
+
+}  // namespace
+
+void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAPAZ& kapaz,
+            const FEHLW& fehlw, const LABEL& label, Listing& lst, int32_t& status) {
+  status = 0;
+  lst.seikon.LREST = 0;
+  HeadLine heads[6];
+  build_block(heads, " 2. ABSCHNITT: D) VOLLST\xC4NDIGKEITSPR\xDC" "FUNG", label, false);
+  auto ask = [&](int32_t n) { SEIWEC(lst, n, 6, heads); };
+  // The list holds at most MAXAP entries, and never more than its array.
+  const int32_t maxap = std::clamp<int32_t>(kapaz.MAXAP, 0, kMaxAp);
+
+  int32_t lfnr = 0;
+  for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
+    ++lfnr;
+    bool report = false;
+    PointRecord z = line_template(pts.PPKZ(K));
+
+    if (pts.CNAM(K) != "*****") {  // the point has a record
+      schalt.NPSATZ(2) += 1;
+      if (pts.IHST(K) != kNoInfo) {
+        put_I(z, 12, pts.IPST(K), 1);
+        put_I(z, 17, pts.IHST(K), 1);
+        const bool has_height = pts.HPOE(K) != fehlw.HMISS;
+        if (has_height) {
+          pts.JANN(K) = widen_year(pts.JANN(K));
+          put_F(z, 19, pts.HPOE(K), 9, 4);
+          z.put(29, pts.ZPHS(K).view());
+          put_year(z, pts.JANN(K));
+        }
+        if (pts.LPAP(K) != kNoAp) {
+          put_I(z, 14, pts.LPAP(K), 2);
+          if (has_height) {
+            zaehl.NAP += 1;
+            if (zaehl.NAP <= maxap) {
+              ap.LAP(zaehl.NAP) = K;
+              ap.GAP(zaehl.NAP) = connection_weight(schalt.LOP(2), pts.LPAP(K));
+              pts.KLJP(K) = -pts.KLJP(K);  // a connection point is a node
+            } else {
+              ask(2);
+              lst.write(Rec()
+                            .A(" **** UEBERLAUF.")
+                            .I(static_cast<long long>(std::llround(pts.PPKZ(K))), 12)
+                            .A(" WIRD ALS")
+                            .I(zaehl.NAP, 6)
+                            .A(". ANSCHLUSSPUNKT NICHT BERUECKSICHTIGT ****")
+                            .view());
+              lst.write("      EVENTUELL DIMENSIONIERUNG AENDERN LASSEN");
+              report = true;
+              pts.LPAP(K) = kNoAp;
+            }
+          } else {
+            ask(1);
+            lst.write(" **** ANSCHLUSSPUNKT OHNE HOEHE: WIRD ZU HOEHENNEUPUNKT. ****");
+            report = true;
+            pts.LPAP(K) = kNoAp;
+          }
+        }
+      } else {
+        ask(1);
+        lst.write(" **** HOEHENINFORMATIONEN NICHT BEKANNT: HOEHENNEUPUNKT. ****");
+        report = true;
+        pts.IPST(K) = 8;
+        pts.IHST(K) = 8;
+        pts.JANN(K) = 0;
+        // A connection code stated without any height group has no height to hold.
+        pts.LPAP(K) = kNoAp;
+      }
+      z.put(38, pts.CMARK(K).view());
+      z.put(41, pts.CNAM(K).view());  // the line keeps the stars that are blanked here
+      if (pts.CMARK(K) == "**") {
+        report = true;
+        pts.CMARK(K).blank();
+      }
+      if (pts.CNAM(K) == "****") {
+        report = true;
+        pts.CNAM(K).blank();
+      }
+      put_position_and_gravity(z, pts, K, fehlw);
+    } else {
+      ask(1);
+      lst.write(" **** ZUM PUNKT WURDEN KEINE INFORMATIONEN VORGEGEBEN: HOEHENNEUPUNKT. ****");
+      report = true;
+      pts.IPST(K) = 8;
+      pts.IHST(K) = 8;
+      pts.JANN(K) = 0;
+      pts.CMARK(K).blank();
+      pts.CNAM(K).blank();
+    }
+
+    if (report) {
+      status = 1;
+      ask(1);
+      lst.write(point_list_line(lfnr, z).view());
+    }
+  }
+  if (zaehl.NAP > maxap) zaehl.NAP = maxap;
+}
+
+void NIPLIL(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, const LABEL& label, HFORM& hform,
+            Listing& lst) {
+  lst.seikon.LREST = 0;
+  HeadLine heads[6];
+  build_block(heads, " 2. ABSCHNITT: E) SORTIERTE LISTE DER NIVP DES VERFAHRENS VOR DER AUSGLEICHUNG", label,
+              true);
+  SEIWEC(lst, 11, 3, heads);  // new page: blank line, title, blank line
+
+  const bool nn = label.Z6HO == "    NN";
+  if (nn || label.Z6HO == "   NHN") {
+    lst.write(" ERLAEUTERUNG DER ABKUERZUNGEN :");
+    lst.write(nn ? "  LFNR  = LAUFENDE NUMMER IM AUSDRUCK                       NN     = HOEHE UEBER NN  IN M"
+                 : "  LFNR  = LAUFENDE NUMMER IM AUSDRUCK                       NHN    = NORMALHOEHE IN M");
+  }
+  lst.write("  PKZ   = PUNKTKENNZEICHEN                                  JB     = JAHR DER HOEHENBERECHNUNG");
+  lst.write("  AP    = KENNUNG DER ANSCHLUSSPUNKTE");
+  lst.write("  P     = PUNKTSTATUS (0=PUNKT DES AMTL. NACHWEISES,        A     = ART DER HOEHE (0=VORLAEUFIG "
+            "BERECHNETE HOEHE,");
+  lst.write("                       1=UNTERGEGANGENER PUNKT,                                    1=NEUE AMTLICHE "
+            "HOEHE");
+  lst.write("                       8=PUNKT,DESSEN NR.RESERVIERT IST,                           8=KEINE HOEHE "
+            "ANGEGEBEN)");
+  lst.write("                       9=KEIN PUNKT D. AMTL.NACHWEISES)");
+  lst.write(" ");
+  lst.write(heads[3].view());
+  lst.write(heads[4].view());
+
+  // The height format: F(FMTH_W, FMTH_D) and blanks to nine columns.
+  const int hw = std::clamp<int32_t>(hform.FMTH_W, 1, 9);
+  int32_t lfnr = 0;
+  for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
+    ++lfnr;
+    SEIWEC(lst, 1, 6, heads);
+    PointRecord z = line_template(pts.PPKZ(K));
+    put_I(z, 12, pts.IPST(K), 1);
+    put_I(z, 17, pts.IHST(K), 1);
+    if (pts.HPOE(K) != fehlw.HMISS) {
+      hform.CHOEH.blank();
+      edit_F(pts.HPOE(K), hw, hform.FMTH_D, hform.CHOEH.data());
+      z.put(19, hform.CHOEH.view());
+      z.put(29, pts.ZPHS(K).view());
+      put_year(z, pts.JANN(K));
+    }
+    if (pts.LPAP(K) != kNoAp) put_I(z, 14, pts.LPAP(K), 2);
+    z.put(38, pts.CMARK(K).view());
+    z.put(41, pts.CNAM(K).view());
+    put_position_and_gravity(z, pts, K, fehlw);
+    lst.write(point_list_line(lfnr, z).view());
+  }
+}
+
+}  // namespace tarvo8
