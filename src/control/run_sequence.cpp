@@ -7,6 +7,17 @@
 #include "control/control_step.h"
 #include "control/error_codes.h"
 #include "control/messages.h"
+#include "data/key_file.h"
+#include "data/point_files.h"
+#include "data/sections_file.h"
+#include "network/adjustment_results.h"
+#include "network/approximate_heights.h"
+#include "network/gravity_reduction.h"
+#include "network/iteration.h"
+#include "network/line_quantities.h"
+#include "network/normal_equations.h"
+#include "network/run_statistics.h"
+#include "network/topology.h"
 #include "tarvo8/t8gros.h"
 
 namespace tarvo8 {
@@ -26,6 +37,88 @@ void closing_block(Listing& lst) {
   lst.write(std::string(" ") + std::string(lst.titel.CARB.view()));
   lst.write(" ");
   lst.write(rule);
+}
+
+// Values the run holds itself and hands from step to step.
+struct RunValues {
+  int32_t NSTICH = 0;  // spur sections parked at the tail of LISQ
+  int32_t NMERZ = 0;   // common meridian strip or UTM zone
+  int32_t IBW = 0;     // bandwidth of the normal matrix
+  double PLL = 0.0;    // weighted sum of the squared observations
+};
+
+// Step 4: reading and analysis. Returns with IERR set when a tested step fails.
+void read_and_analyse(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
+  const SCHALT& s = m.schalt;
+  BEOLIS(IERR, CMELD, m.pts, m.sec, m.keys, m.zaehl, m.schalt, m.pbaum, m.kapaz, lst);
+  if (IERR != 0) return;
+  KEYLIS(m.keys, m.zaehl, m.schalt, lst);
+  NIPLIS(IERR, CMELD, kUnitSecondary, m.pts, m.ap, m.zaehl, m.schalt, m.bezsys, m.label, m.fehlw, m.pkopf,
+         m.hform, m.kapaz, m.pbaum, lst);
+  if (IERR != 0) return;
+  if (s.LOP(5) == 0) LINZST(m.pts, m.sec, m.zaehl, m.kapaz, v.NSTICH, lst);
+  KNOT(IERR, CMELD, m.pts, m.nod, m.zaehl, m.kapaz, lst);
+  if (IERR != 0) return;
+  SORTS(m.nod, m.pts, m.zaehl);
+  SORTGA(m.ap, m.pts, m.zaehl);
+  LINZUS(IERR, CMELD, m.pts, m.sec, m.nod, m.zaehl, m.kapaz, v.NSTICH, lst);
+  if (IERR != 0) return;
+  NAEHOE(m.sec, m.pts, m.zaehl, m.fehlw, lst);
+  KOOANA(m.pts, m.nod, m.zaehl, m.kapaz, m.schalt, m.bezsys, m.fehlw, v.NMERZ, lst);
+  KOOUMF(m.pts, m.zaehl, m.schalt, m.fehlw, v.NMERZ, lst);
+  if (s.LOP(43) == 1) RAND(m.pts, m.zaehl, m.fehlw, m.randk);
+}
+
+// Step 5: the adjustment, pass by pass; step 6: the gravity stop.
+void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
+  const SCHALT& s = m.schalt;
+  // 1. and 2. A reduction needs every approximate height and coordinate.
+  if (s.LOP(3) > 0 && s.LOP(45) == 0) {
+    stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER, NICHT BERECHENBARER NAEHRUNGSHOEHEN ****");
+    IERR = kGravityStop;
+    return;
+  }
+  if (s.LOP(3) > 0 && s.LOP(45) == 1) {
+    stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER ODER FEHLERHAFTER PUNKTDATEN ****");
+    IERR = kGravityStop;
+    return;
+  }
+  // 3. Line quantities and the profile, once.
+  LINMAC(IERR, CMELD, m.sec, m.lin, m.zaehl, m.kapaz, m.ausgl, lst);
+  if (IERR != 0) return;
+  LLU(m.lin, m.nod, m.zaehl);
+  NPR(m.nod, m.lin, m.zaehl, v.IBW);
+  // 4. Without a reduction the first pass is the final pass.
+  ITERA& it = m.itera;
+  it.MAXIT = 10;
+  it.DHGRENZ = 0.001;
+  it.G10I(1) = 0.0;
+  it.K10I(1) = 1;
+  it.ITNR = 1;
+  it.ITZUST = s.LOP(3) == 0 || s.LOP(45) < 2 ? 1 : 0;
+  // 5. Passes.
+  while (it.ITZUST != 2) {
+    NORKOR(m.pts, m.sec, m.zaehl, m.schalt, m.itera, m.hform, lst);
+    ADDNOK(m.sec, m.lin, m.zaehl, m.kapaz);
+    NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, v.PLL);
+    const double EPS = 1e-10;
+    int32_t IFSING = 0;
+    INVPRO(m.nm, m.nod, m.zaehl.NKNOT, EPS, v.IBW, IFSING);
+    if (IFSING < 0) {
+      stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
+      IERR = kSingularMatrix;
+      return;
+    }
+    if (it.ITZUST == 1) {
+      AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
+    }
+    PRUDELH(m.pts, m.schalt, m.itera, lst);
+  }
+  // 6. Normal heights without all gravity values.
+  if (s.LOP(3) == 2 && s.LOP(45) == 2) {
+    stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****");
+    IERR = kGravityMissing;
+  }
 }
 
 }  // namespace
@@ -53,9 +146,12 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
 
   if (IERR == 0) {
     const int32_t course = m.schalt.LOP(10);
-    // 4 to 6. Reading, analysis and adjustment run for courses 0, 1 and 3.
+    RunValues v;
+    // 4. Reading and analysis, and 5. the adjustment, for courses other than 2.
+    if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
+    if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
     // 7. Outputs by course.
-    if (course == 2) {
+    if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;
     }

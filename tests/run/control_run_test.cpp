@@ -176,7 +176,7 @@ TEST_F(ControlRun, DefaultRunListingLineByLine) {
       " HOEHENSTATUS 170                                40=4",
       " EIGENER HOEHENSTATUS                            40=3",
       "                     GEWAEHLT IST:    =======> 40=  0",
-      // Closing block of a successful run.
+      // Closing block of a successful run, at the very end.
       " ",
       " " + std::string(111, '*'),
       " ",
@@ -184,9 +184,16 @@ TEST_F(ControlRun, DefaultRunListingLineByLine) {
       " ",
       " " + std::string(111, '*'),
   });
+  // The listing opens with these pages and ends with the closing block; the reading and
+  // adjustment sections lie between them.
   const auto expected = printed(rec);
-  ASSERT_EQ(lst.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lst[i], expected[i]) << "line " << i + 1;
+  const std::size_t tail = 6;
+  ASSERT_GT(lst.size(), expected.size());
+  for (std::size_t i = 0; i + tail < expected.size(); ++i) EXPECT_EQ(lst[i], expected[i]) << "line " << i + 1;
+  EXPECT_EQ(lst[expected.size() - tail], "\f") << "the sections list begins on a new page";
+  for (std::size_t i = 0; i < tail; ++i) {
+    EXPECT_EQ(lst[lst.size() - tail + i], expected[expected.size() - tail + i]) << "closing line " << i + 1;
+  }
 }
 
 }  // namespace

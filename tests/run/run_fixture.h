@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/point_file_fixture.h"
 #include "tarvo8/t8gros.h"
 #include "test_support.h"
 
@@ -38,6 +39,51 @@ inline std::string rtrim(std::string s) {
   return s;
 }
 
+// Writes text into columns a..b of r (1-based), right-justified for numbers given as text.
+inline void put_cols(std::string& r, int a, int b, const std::string& text) {
+  std::string f = text.substr(0, static_cast<std::size_t>(b - a + 1));
+  f.resize(static_cast<std::size_t>(b - a + 1), ' ');
+  r.replace(static_cast<std::size_t>(a - 1), f.size(), f);
+}
+inline std::string right(long long v, int w) {
+  std::string t = std::to_string(v);
+  return t.size() >= static_cast<std::size_t>(w) ? t : std::string(static_cast<std::size_t>(w) - t.size(), ' ') + t;
+}
+
+// One 83-column section record from district/number d1 n1 to d2 n2: height difference in
+// 0.01 mm, distance in 0.01 km, forward/backward difference in 0.1 mm; client 1, office 2,
+// observer 3, code 1 01 01 01 (order 1, instrument 1, rod 1), measured 5 March 2019.
+inline std::string section_record(int d1, int n1, int d2, int n2, long long dh, int dist, int ws = 3,
+                                  const std::string& designation = "36281000001") {
+  std::string r(83, ' ');
+  r[0] = '8';
+  put_cols(r, 2, 6, "    1");
+  put_cols(r, 7, 17, designation);
+  put_cols(r, 18, 21, "   1");
+  put_cols(r, 22, 25, "   2");
+  put_cols(r, 26, 29, "   3");
+  put_cols(r, 30, 36, "1010101");
+  put_cols(r, 37, 37, "1");
+  put_cols(r, 38, 45, "20190305");
+  put_cols(r, 46, 50, right(d1, 5));
+  put_cols(r, 51, 55, right(n1, 5));
+  put_cols(r, 56, 60, right(d2, 5));
+  put_cols(r, 61, 65, right(n2, 5));
+  put_cols(r, 67, 75, right(dh, 9));
+  put_cols(r, 76, 79, right(dist, 4));
+  put_cols(r, 80, 82, right(ws, 3));
+  put_cols(r, 83, 83, "1");
+  return r;
+}
+
+inline std::string end_record() { return std::string(50, ' ') + "  -99"; }
+
+// The four header records of a point file.
+inline std::string point_file_header(const std::string& lage = "DHDN90", const std::string& hoehe = "DHHN92",
+                                     const std::string& schwere = "DHSN96") {
+  return "TARVO-Punktdateiformat 20080901\nLAGE " + lage + "\nH\xD6HE " + hoehe + "\nSCHWERE " + schwere + "\n";
+}
+
 class RunFixture : public ::testing::Test {
  public:
   RunFixture() {
@@ -54,7 +100,35 @@ class RunFixture : public ::testing::Test {
     title = "19/07 TESTNETZ NORD";
     control = "K";
     files["key.txt"] = " -99\n";
-    files["pkt.txt"] = "TARVO-Punktdateiformat 20080901\n";
+    // A small sound network: connection points 100001 and 100003, new point 100002 between
+    // them, and a loop back from 100003 to 100001.
+    section_records = {section_record(1, 1, 1, 2, 50000, 150), section_record(1, 2, 1, 3, 50000, 200),
+                       section_record(1, 3, 1, 1, -100080, 120), end_record()};
+    PRec a;
+    a.id = "    1    1";
+    a.AP = " 3";
+    a.H = "  100.000";
+    a.name = "ANSCHLUSS A";
+    a.E = "  3500000.00";
+    a.N = "5800000.000";
+    PRec b = a;
+    b.id = "    1    2";
+    b.AP = "  ";
+    b.P = "9";
+    b.A = "8";
+    b.H = "";
+    b.HST = "";
+    b.year = "   0";
+    b.name = "NEUPUNKT B";
+    b.E = "  3501000.00";
+    b.N = "5801000.000";
+    PRec c = a;
+    c.id = "    1    3";
+    c.H = "  101.000";
+    c.name = "ANSCHLUSS C";
+    c.E = "  3502000.00";
+    c.N = "5800500.000";
+    files["pkt.txt"] = point_file_header() + a.str() + "\n" + b.str() + "\n" + c.str() + "\n";
   }
   ~RunFixture() override { (void)chdir(old_cwd_.c_str()); }
 

@@ -216,7 +216,7 @@ TEST_F(SwitchListing, BlankFixedFormZeroesTheDefaults) {
 TEST_F(SwitchListing, SwitchVariantsOfTheLaterBlocks) {
   control = "K 4=1 5=1 23=0 25=1 26=1 30=1 31=5 32=1 35=1 37=1 39=1 21=3 20=1 22=2";
   ini["NAME SEKUND\xE4RE PUNKTDATEI"] = "sek.txt";
-  files["sek.txt"] = "TARVO-Punktdateiformat 20080901\n";
+  files["sek.txt"] = testing_support::point_file_header();
   const auto lst = run_ok();
   for (const char* line : {
            " VERGLEICH MESSWEG-LUFTLINIE ?            NEIN  4=1-9",
