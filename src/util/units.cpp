@@ -32,12 +32,13 @@ int32_t UnitTable::read_line(int unit, char* buf, int cap, int& len) {
   len = 0;
   if (!valid(unit) || u_[unit].f == nullptr || u_[unit].writing) return EBADF;
   std::FILE* f = u_[unit].f;
-  int ch = std::getc(f);
+  // A unit belongs to one run on one thread: the stream needs no lock per byte.
+  int ch = getc_unlocked(f);
   if (ch == EOF) return std::ferror(f) ? EIO : kReadEof;
   while (ch != EOF && ch != '\n') {
     if (len < cap) buf[len] = static_cast<char>(ch);
     ++len;
-    ch = std::getc(f);
+    ch = getc_unlocked(f);
   }
   if (len > cap) len = cap;
   // CRLF lines read like LF lines (only when the CR was kept).

@@ -12,12 +12,9 @@ namespace tarvo8 {
 namespace {
 
 using testing_support::line132;
-using testing_support::PRec;
 using testing_support::RunFixture;
 using testing_support::RunResult;
 using testing_support::section_record;
-using testing_support::end_record;
-using testing_support::point_file_header;
 
 class AdjustmentRun : public RunFixture {
  protected:
@@ -31,34 +28,6 @@ class AdjustmentRun : public RunFixture {
     int n = 0;
     for (const auto& l : lst) n += l.find(text) != std::string::npos ? 1 : 0;
     return n;
-  }
-  // The point file of the fixture with one record changed.
-  void change_point(int number, void (*edit)(PRec&)) {
-    PRec a;
-    a.id = "    1    1";
-    a.AP = " 3";
-    a.H = "  100.000";
-    a.name = "ANSCHLUSS A";
-    PRec b = a;
-    b.id = "    1    2";
-    b.AP = "  ";
-    b.P = "9";
-    b.A = "8";
-    b.H = "";
-    b.HST = "";
-    b.year = "   0";
-    b.name = "NEUPUNKT B";
-    b.E = "  3501000.00";
-    b.N = "5801000.000";
-    PRec c = a;
-    c.id = "    1    3";
-    c.H = "  101.000";
-    c.name = "ANSCHLUSS C";
-    c.E = "  3502000.00";
-    c.N = "5800500.000";
-    PRec* recs[] = {&a, &b, &c};
-    edit(*recs[number - 1]);
-    files["pkt.txt"] = point_file_header() + a.str() + "\n" + b.str() + "\n" + c.str() + "\n";
   }
   void add_floating_part() {
     // Two points 100004 and 100005 that no known height reaches.
@@ -164,8 +133,11 @@ TEST_P(AdjustmentStops, CodeMessageAndListing) {
   const StopCase& c = GetParam();
   control = c.control;
   if (c.setup == 0) add_floating_part();
-  if (c.setup == 1) change_point(2, [](PRec& p) { p.E = ""; p.N = ""; });
-  if (c.setup == 2) change_point(2, [](PRec& p) { p.G = ""; });
+  if (c.setup == 1) {
+    points[1].E = "";
+    points[1].N = "";
+  }
+  if (c.setup == 2) points[1].G = "";
   const RunResult r = run();
   EXPECT_EQ(r.ierr, c.code);
   EXPECT_EQ(r.meld[0], line132(c.text));
@@ -190,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AdjustmentRun, GravityMissingWithNormalOrthometricReductionRunsThrough) {
   control = "K 40=0";  // height status 100: switch 3 = 1
-  change_point(2, [](PRec& p) { p.G = ""; });
+  points[1].G = "";
   const RunResult r = run();
   EXPECT_EQ(r.ierr, 0) << r.meld[0];
 }

@@ -48,7 +48,7 @@ const std::vector<FailureCase> kCases = {
      false},
     {"ListingCannotBeOpened", [](RunFixture& f) { f.ini["NAME ERGEBNIS BER"] = "nodir/list.ber"; }, 45,
      {kOpenBlock1, kNoSuchFile, dateiname("nodir/list.ber")}, false},
-    {"PrimaryPointFileMissing", [](RunFixture& f) { f.files.erase("pkt.txt"); }, 46,
+    {"PrimaryPointFileMissing", [](RunFixture& f) { f.write_points = false; }, 46,
      {kOpenBlock1, kNoSuchFile, dateiname("pkt.txt")}, true},
     {"KeyFileMissing", [](RunFixture& f) { f.files.erase("key.txt"); }, 47,
      {kOpenBlock1, kNoSuchFile, dateiname("key.txt")}, true},

@@ -128,7 +128,7 @@ class RunFixture : public ::testing::Test {
     c.name = "ANSCHLUSS C";
     c.E = "  3502000.00";
     c.N = "5800500.000";
-    files["pkt.txt"] = point_file_header() + a.str() + "\n" + b.str() + "\n" + c.str() + "\n";
+    points = {a, b, c};
   }
   ~RunFixture() override { (void)chdir(old_cwd_.c_str()); }
 
@@ -142,6 +142,11 @@ class RunFixture : public ::testing::Test {
       strd += control + "\n";
       for (const auto& r : section_records) strd += r + "\n";
       write_file(dir.file("strd.txt"), strd);
+    }
+    if (write_points) {
+      std::string pkt = point_file_header();
+      for (const PRec& p : points) pkt += p.str() + "\n";
+      write_file(dir.file("pkt.txt"), pkt);
     }
     for (const auto& [name, content] : files) write_file(dir.file(name), content);
   }
@@ -183,6 +188,8 @@ class RunFixture : public ::testing::Test {
   std::string control;
   std::vector<std::string> section_records;
   bool sections_override = false;
+  std::vector<PRec> points;  // the primary point file's records
+  bool write_points = true;
 
  private:
   std::string old_cwd_;
