@@ -10,8 +10,9 @@ void NORM(NormalMatrix& nm, Nodes& nod, const Lines& lin, ConnPoints& ap, const 
   auto& AMA = nm.AMA;
   const auto& K1I = nod.K1I;
   const int32_t n = zaehl.NKNOT;
-  // 1. Clear the dense size of the bordered triangle.
-  const int32_t size = (n + 1) * (n + 2) / 2;
+  // 1. Clear the stored profile up to the corner; nothing outside it is ever read or written,
+  //    so this leaves the same system as clearing the whole dense triangle.
+  const int32_t size = K1I(n + 1) + n + 1;
   for (int32_t i = 1; i <= size; ++i) AMA(i) = 0.0;
   // 2. Lines: x_b - x_a = OEUL with weight PL; a closed line adds nothing to the matrix.
   for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
