@@ -1,15 +1,244 @@
 #include "data/point_tree.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo8 {
 
-void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double X, int32_t mode,
-            int32_t& K, int32_t& status) {
-  auto& PPKZ = pts.PPKZ;
+namespace {
+
+// A recorded step of the descent: -P when it went to the left child of P, +P to the right
+// child, 0 for none.
+struct Path {
+  int32_t step = 0;    // the step into the end point K
+  int32_t parent = 0;  // the step into K's parent
+};
+
+// The descent from the root until X is found or the link towards it is a thread: the end
+// point. Its cost is the depth of the tree.
+int32_t descend(const Points& pts, const PBAUM& pbaum, double X, Path& path) {
+  int32_t K = pbaum.KPWURZ;
+  path = Path{};
+  while (std::fabs(X - pts.PPKZ(K)) > kPointTolerance) {
+    if (X < pts.PPKZ(K) && pts.KPBL(K) > 0) {
+      path.parent = path.step;
+      path.step = -K;
+      K = pts.KPBL(K);
+    } else if (X > pts.PPKZ(K) && pts.KPBG(K) > 0) {
+      path.parent = path.step;
+      path.step = K;
+      K = pts.KPBG(K);
+    } else {
+      break;
+    }
+  }
+  return K;
+}
+
+bool index_in_step(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum) {
+  return pts.KPIOK && pts.KPIN == zaehl.NPKT && pts.KPIT == pbaum.KPWURZ;
+}
+
+// The step into point k, from its parent link; false when the link does not match the tree.
+bool step_into(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, int32_t k, int32_t& step) {
+  const int32_t p = pts.KPAR(k);
+  if (p == 0) {
+    step = 0;
+    return pbaum.KPWURZ == k;
+  }
+  if (p < 0 || p > zaehl.NPKT) return false;
+  if (pts.KPBL(p) == k) {
+    step = -p;
+  } else if (pts.KPBG(p) == k) {
+    step = p;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The point the descent ends at, and its path, without the descent. The identifiers lie more
+// than the tolerance apart, because an insert comes only after a search that found no point
+// within it; so at most the nearest identifier on either side of X, P below and S above, or
+// one equal to X, can lie within the tolerance. Every such point is an ancestor of the
+// descent's end, or the end itself, and the descent meets P and S. When both are near, the
+// descent stops at the upper of the two: P when S lies in P's right subtree (P has a right
+// child), else S. When neither is near, the descent ends where the link towards X is a
+// thread: at P when P has no right child, else at S, which then has no left child. Returns
+// false when the index or the parent links do not agree with the tree.
+bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X, int32_t& K, Path& path) {
+  int32_t P = 0;
+  int32_t S = 0;
+  for (int32_t t = pts.KPIW; t != 0;) {
+    if (X < pts.PPKZ(t)) {
+      S = t;
+      t = pts.KPIL(t);
+    } else if (X > pts.PPKZ(t)) {
+      P = t;
+      t = pts.KPIR(t);
+    } else {
+      K = t;
+      return true;
+    }
+  }
+  // P and S must be neighbours in the tree too, by the thread of the one that has it.
+  if (P != 0 && S != 0) {
+    if (pts.KPBG(P) > 0 ? pts.KPBL(S) != -P : pts.KPBG(P) != -S) return false;
+  } else if (P != 0) {
+    if (pts.KPBG(P) != 0) return false;
+  } else if (S != 0) {
+    if (pts.KPBL(S) != 0) return false;
+  } else {
+    return false;
+  }
+  const bool near_p = P != 0 && std::fabs(X - pts.PPKZ(P)) <= kPointTolerance;
+  const bool near_s = S != 0 && std::fabs(X - pts.PPKZ(S)) <= kPointTolerance;
+  if (near_p && near_s) {
+    K = pts.KPBG(P) > 0 ? P : S;
+    return true;
+  }
+  if (near_p || near_s) {
+    K = near_p ? P : S;
+    return true;
+  }
+  K = P != 0 && pts.KPBG(P) <= 0 ? P : S;
+  path = Path{};
+  if (!step_into(pts, zaehl, pbaum, K, path.step)) return false;
+  if (path.step != 0) {
+    const int32_t p = path.step < 0 ? -path.step : path.step;
+    if (!step_into(pts, zaehl, pbaum, p, path.parent)) return false;
+  }
+  return true;
+}
+
+// Steps 6 and 7 of an insert: the new point N = NPKT + 1 becomes a child of the end point K
+// and takes over K's thread on its side; a chain P -> K -> N without other children is folded
+// so that its middle point takes P's place under G. top is that middle point, 0 when the
+// chain was not folded.
+int32_t attach(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, double X, int32_t K, const Path& path, int32_t& top) {
   auto& KPBL = pts.KPBL;
   auto& KPBG = pts.KPBG;
-  // 1. Empty tree.
+  const int32_t N = ++zaehl.NPKT;
+  pts.PPKZ(N) = X;
+  const bool right = X > pts.PPKZ(K);
+  if (right) {
+    KPBG(N) = KPBG(K);
+    KPBL(N) = -K;
+    KPBG(K) = N;
+  } else {
+    KPBL(N) = KPBL(K);
+    KPBG(N) = -K;
+    KPBL(K) = N;
+  }
+  top = 0;
+  if (path.step == 0) return N;
+  const int32_t P = path.step < 0 ? -path.step : path.step;
+  const bool k_left_of_p = path.step < 0;
+  if (right && k_left_of_p && KPBL(K) <= 0 && KPBG(P) <= 0) {
+    KPBL(N) = K;
+    KPBG(N) = P;
+    KPBG(K) = -N;
+    KPBL(P) = -N;
+    top = N;
+  } else if (right && !k_left_of_p && KPBL(K) <= 0 && KPBL(P) <= 0) {
+    KPBL(K) = P;
+    KPBG(P) = -K;
+    top = K;
+  } else if (!right && k_left_of_p && KPBG(K) <= 0 && KPBG(P) <= 0) {
+    KPBG(K) = P;
+    KPBL(P) = -K;
+    top = K;
+  } else if (!right && !k_left_of_p && KPBG(K) <= 0 && KPBL(P) <= 0) {
+    KPBL(N) = P;
+    KPBG(N) = K;
+    KPBG(P) = -N;
+    KPBL(K) = -N;
+    top = N;
+  }
+  if (top != 0) {
+    if (path.parent < 0) {
+      KPBL(-path.parent) = top;
+    } else if (path.parent > 0) {
+      KPBG(path.parent) = top;
+    } else {
+      pbaum.KPWURZ = top;
+    }
+  }
+  return N;
+}
+
+// The index is an AVL tree over the point numbers, ordered by PPKZ.
+int height(const Points& pts, int32_t t) { return t == 0 ? 0 : pts.KPIH(t); }
+
+void fix_height(Points& pts, int32_t t) {
+  pts.KPIH(t) = static_cast<int8_t>(1 + std::max(height(pts, pts.KPIL(t)), height(pts, pts.KPIR(t))));
+}
+
+int32_t rotate_right(Points& pts, int32_t t) {
+  const int32_t l = pts.KPIL(t);
+  pts.KPIL(t) = pts.KPIR(l);
+  pts.KPIR(l) = t;
+  fix_height(pts, t);
+  fix_height(pts, l);
+  return l;
+}
+
+int32_t rotate_left(Points& pts, int32_t t) {
+  const int32_t r = pts.KPIR(t);
+  pts.KPIR(t) = pts.KPIL(r);
+  pts.KPIL(r) = t;
+  fix_height(pts, t);
+  fix_height(pts, r);
+  return r;
+}
+
+// Inserts point n into the subtree under t; returns the subtree's new root. The recursion is
+// as deep as the index, at most about 1.44 log2 of the points (24 for 65000).
+int32_t index_insert(Points& pts, int32_t t, int32_t n) {
+  if (t == 0) {
+    pts.KPIL(n) = 0;
+    pts.KPIR(n) = 0;
+    pts.KPIH(n) = 1;
+    return n;
+  }
+  if (pts.PPKZ(n) < pts.PPKZ(t)) {
+    pts.KPIL(t) = index_insert(pts, pts.KPIL(t), n);
+  } else {
+    pts.KPIR(t) = index_insert(pts, pts.KPIR(t), n);
+  }
+  const int balance = height(pts, pts.KPIL(t)) - height(pts, pts.KPIR(t));
+  if (balance > 1) {
+    if (height(pts, pts.KPIL(pts.KPIL(t))) < height(pts, pts.KPIR(pts.KPIL(t))))
+      pts.KPIL(t) = rotate_left(pts, pts.KPIL(t));
+    return rotate_right(pts, t);
+  }
+  if (balance < -1) {
+    if (height(pts, pts.KPIR(pts.KPIR(t))) < height(pts, pts.KPIL(pts.KPIR(t))))
+      pts.KPIR(t) = rotate_right(pts, pts.KPIR(t));
+    return rotate_left(pts, t);
+  }
+  fix_height(pts, t);
+  return t;
+}
+
+// The parent links after attach(): N under K, or the folded chain's middle point under G with
+// the other two below it.
+void relink_parents(Points& pts, int32_t K, int32_t N, const Path& path, int32_t top) {
+  pts.KPAR(N) = K;
+  if (top == 0) return;
+  const int32_t P = path.step < 0 ? -path.step : path.step;
+  const int32_t G = path.parent < 0 ? -path.parent : path.parent;
+  pts.KPAR(top) = G;
+  pts.KPAR(P) = top;
+  if (top == N) pts.KPAR(K) = N;
+}
+
+}  // namespace
+
+void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double X, int32_t mode,
+            int32_t& K, int32_t& status) {
+  // 1. Empty tree. Its first point also starts the index and the parent links afresh: they
+  //    may still hold an earlier run's tree.
   if (zaehl.NPKT == 0) {
     K = 0;
     status = 2;
@@ -19,33 +248,31 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
       return;
     }
     zaehl.NPKT = 1;
-    KPBL(1) = 0;
-    KPBG(1) = 0;
-    PPKZ(1) = X;
+    pts.KPBL(1) = 0;
+    pts.KPBG(1) = 0;
+    pts.PPKZ(1) = X;
     pbaum.KPWURZ = 1;
+    pts.KPAR(1) = 0;
+    pts.KPIL(1) = 0;
+    pts.KPIR(1) = 0;
+    pts.KPIH(1) = 1;
+    pts.KPIW = 1;
+    pts.KPIN = 1;
+    pts.KPIT = 1;
+    pts.KPIOK = std::isfinite(X);  // a NaN or an infinity has no distance to compare
     K = 1;
     return;
   }
-  // 2. Descend until X is found or the link towards it is a thread. A recorded step is -P for
-  //    the way to P's left child, +P for the way to its right child, 0 for none.
-  K = pbaum.KPWURZ;
-  int32_t step = 0;    // the step into K
-  int32_t parent = 0;  // the step into K's parent
-  while (std::fabs(X - PPKZ(K)) > kPointTolerance) {
-    if (X < PPKZ(K) && KPBL(K) > 0) {
-      parent = step;
-      step = -K;
-      K = KPBL(K);
-    } else if (X > PPKZ(K) && KPBG(K) > 0) {
-      parent = step;
-      step = K;
-      K = KPBG(K);
-    } else {
-      break;
-    }
+  // 2. The end point of the descent: from the index while it is in step with the tree, else
+  //    by the descent itself. An insert made without the index leaves it behind for good.
+  Path path;
+  const bool indexed = index_in_step(pts, zaehl, pbaum) && std::isfinite(X) && locate(pts, zaehl, pbaum, X, K, path);
+  if (!indexed) {
+    K = descend(pts, pbaum, X, path);
+    if (mode == 1) pts.KPIOK = false;
   }
   // 3. and 4.
-  if (std::fabs(X - PPKZ(K)) <= kPointTolerance) {
+  if (std::fabs(X - pts.PPKZ(K)) <= kPointTolerance) {
     status = 1;
     return;
   }
@@ -59,55 +286,14 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     status = 3;
     return;
   }
-  // 6. The new point N becomes a child of K and takes over K's thread on its side.
-  const int32_t N = ++zaehl.NPKT;
-  PPKZ(N) = X;
-  const bool right = X > PPKZ(K);
-  if (right) {
-    KPBG(N) = KPBG(K);
-    KPBL(N) = -K;
-    KPBG(K) = N;
-  } else {
-    KPBL(N) = KPBL(K);
-    KPBG(N) = -K;
-    KPBL(K) = N;
-  }
-  // 7. A chain P -> K -> N without other children is folded so that its middle point takes P's
-  //    place under G.
-  if (step != 0) {
-    const int32_t P = step < 0 ? -step : step;
-    const bool k_left_of_p = step < 0;
-    int32_t root = 0;
-    if (right && k_left_of_p && KPBL(K) <= 0 && KPBG(P) <= 0) {
-      KPBL(N) = K;
-      KPBG(N) = P;
-      KPBG(K) = -N;
-      KPBL(P) = -N;
-      root = N;
-    } else if (right && !k_left_of_p && KPBL(K) <= 0 && KPBL(P) <= 0) {
-      KPBL(K) = P;
-      KPBG(P) = -K;
-      root = K;
-    } else if (!right && k_left_of_p && KPBG(K) <= 0 && KPBG(P) <= 0) {
-      KPBG(K) = P;
-      KPBL(P) = -K;
-      root = K;
-    } else if (!right && !k_left_of_p && KPBG(K) <= 0 && KPBL(P) <= 0) {
-      KPBL(N) = P;
-      KPBG(N) = K;
-      KPBG(P) = -N;
-      KPBL(K) = -N;
-      root = N;
-    }
-    if (root != 0) {
-      if (parent < 0) {
-        KPBL(-parent) = root;
-      } else if (parent > 0) {
-        KPBG(parent) = root;
-      } else {
-        pbaum.KPWURZ = root;
-      }
-    }
+  // 6. and 7.
+  int32_t top = 0;
+  const int32_t N = attach(pts, zaehl, pbaum, X, K, path, top);
+  if (indexed) {
+    relink_parents(pts, K, N, path, top);
+    pts.KPIW = index_insert(pts, pts.KPIW, N);
+    pts.KPIN = zaehl.NPKT;
+    pts.KPIT = pbaum.KPWURZ;
   }
   // 8.
   K = N;

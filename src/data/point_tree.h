@@ -16,6 +16,11 @@ inline constexpr double kPointTolerance = 0.1;
 
 // mode 1 searches and inserts, mode 2 only searches. status 1: found, K the point; 2: not
 // found (mode 1: K the new point; mode 2: K = 0); 3: mode 1 found no room (NPKT = MAXPKT).
+// The result and the links are those of the descent from the root; the point is found
+// through an index over the identifiers (the work tables KPAR, KPI* of Points), so a search
+// costs O(log NPKT) however deep the tree. The index follows the tree while only IPSUCH
+// changes the tree's tables after the run's first insert; a search that finds it out of step
+// walks the tree instead, and an insert then gives the index up until the next first insert.
 void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double X, int32_t mode,
             int32_t& K, int32_t& status);
 

@@ -37,6 +37,21 @@ struct Points {
   Array1<int32_t, kMaxPkt> IPGA;  // accuracy class
   Array1<int32_t, kMaxPkt> IPGS;  // status code of the accuracy class
   Array1<double, kMaxPkt> DPHO;   // height change, mm
+
+  // Work tables of the point search (IPSUCH), written by nothing else. Ascending identifiers,
+  // the usual order of a sections file, make the point tree about half as deep as it has
+  // points, so the search finds the tree's end point through a height-balanced index over the
+  // same identifiers instead of walking the tree, and keeps each point's parent for the
+  // folding of three-point chains. Valid while KPIOK holds and the index still counts NPKT
+  // points under the root KPIT = KPWURZ; the first insert of a run starts them afresh.
+  Array1<int32_t, kMaxPkt> KPAR;  // parent in the point tree, 0 for the root
+  Array1<int32_t, kMaxPkt> KPIL;  // left child in the index, 0 for none
+  Array1<int32_t, kMaxPkt> KPIR;  // right child in the index, 0 for none
+  Array1<int8_t, kMaxPkt> KPIH;   // height of the index subtree under the point
+  int32_t KPIW = 0;               // root of the index
+  int32_t KPIN = 0;               // points in the index
+  int32_t KPIT = 0;               // root of the point tree the index belongs to
+  bool KPIOK = false;             // index and parents in step with the tree
 };
 
 // Sections, indexed by section number in file order.
