@@ -13,11 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "data/insertion_orders.h"
 #include "data/point_tree.h"
 #include "model/model.h"
 
 namespace tarvo8 {
 namespace {
+
+using testing_support::ascending;
+using testing_support::descending;
+using testing_support::shuffled;
+using testing_support::zigzag;
 
 // The search as the tree defines it: descend from the root recording the last two steps
 // (-P to P's left child, +P to its right child), hang the new point below the end point,
@@ -218,30 +224,6 @@ class PointTreeEquivalence : public ::testing::Test {
 
 // ---- Insertion orders (identifiers in the form district * 100000 + number) ----
 
-std::vector<double> ascending(int n, double base = 1200000.0, double step = 10.0) {
-  std::vector<double> v;
-  for (int i = 0; i < n; ++i) v.push_back(base + step * i);
-  return v;
-}
-std::vector<double> descending(int n) {
-  std::vector<double> v = ascending(n);
-  std::reverse(v.begin(), v.end());
-  return v;
-}
-std::vector<double> zigzag(int n) {  // smallest, largest, second smallest, ...
-  const std::vector<double> a = ascending(n);
-  std::vector<double> v;
-  for (int lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
-    v.push_back(a[static_cast<std::size_t>(lo)]);
-    if (hi != lo) v.push_back(a[static_cast<std::size_t>(hi)]);
-  }
-  return v;
-}
-std::vector<double> shuffled(std::vector<double> v, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::shuffle(v.begin(), v.end(), gen);
-  return v;
-}
 // Whole numbers over many districts, repeats allowed.
 std::vector<double> random_ids(int n, unsigned seed) {
   std::mt19937 gen(seed);

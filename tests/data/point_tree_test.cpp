@@ -1,3 +1,4 @@
+#include "data/insertion_orders.h"
 #include "data/point_tree.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@
 
 namespace tarvo8 {
 namespace {
+
+using testing_support::ascending;
+using testing_support::descending;
+using testing_support::shuffled;
+using testing_support::zigzag;
 
 struct Result {
   int32_t K;
@@ -192,31 +198,6 @@ TEST_F(PointTree, WalkOfOnePoint) {
 }
 
 // Insertion orders of n distinct identifiers.
-std::vector<double> ascending(int n) {
-  std::vector<double> v;
-  for (int i = 0; i < n; ++i) v.push_back(1200000.0 + 10.0 * i);
-  return v;
-}
-std::vector<double> descending(int n) {
-  std::vector<double> v = ascending(n);
-  std::reverse(v.begin(), v.end());
-  return v;
-}
-std::vector<double> zigzag(int n) {  // smallest, largest, second smallest, ...
-  const std::vector<double> a = ascending(n);
-  std::vector<double> v;
-  for (int lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
-    v.push_back(a[static_cast<std::size_t>(lo)]);
-    if (hi != lo) v.push_back(a[static_cast<std::size_t>(hi)]);
-  }
-  return v;
-}
-std::vector<double> shuffled(int n, unsigned seed) {
-  std::vector<double> v = ascending(n);
-  std::mt19937 gen(seed);
-  std::shuffle(v.begin(), v.end(), gen);
-  return v;
-}
 // Whole-number identifiers drawn at random over several districts (duplicates removed, first
 // occurrence kept).
 std::vector<double> random_ids(int n, unsigned seed) {
@@ -245,7 +226,7 @@ TEST_F(PointTree, SortedWalkVisitsEveryPointOnceInAscendingOrder) {
     orders.push_back({"descending " + std::to_string(n), descending(n)});
     orders.push_back({"zigzag " + std::to_string(n), zigzag(n)});
     for (unsigned seed = 1; seed <= 5; ++seed)
-      orders.push_back({"shuffled " + std::to_string(n) + " seed " + std::to_string(seed), shuffled(n, seed)});
+      orders.push_back({"shuffled " + std::to_string(n) + " seed " + std::to_string(seed), shuffled(ascending(n), seed)});
   }
   for (unsigned seed = 11; seed <= 30; ++seed) orders.push_back({"random seed " + std::to_string(seed), random_ids(300, seed)});
 
@@ -301,7 +282,7 @@ TEST_F(PointTree, SortedInsertsGiveADeepTreeMixedOnesAShallowOne) {
   EXPECT_EQ(depth(), 501);
   // A random order of 1000 gives a depth near that of a random search tree (about 20).
   clear();
-  insert_all(shuffled(1000, 7));
+  insert_all(shuffled(ascending(1000), 7));
   EXPECT_LT(depth(), 60);
 }
 
