@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "control/control_step.h"
-#include "control/run_sequence.h"
+#include "run/run_sequence.h"
 #include "data/key_file.h"
 #include "data/point_files.h"
 #include "data/sections_file.h"

@@ -1,4 +1,4 @@
-#include "control/run_sequence.h"
+#include "run/run_sequence.h"
 
 #include <cmath>
 #include <cstring>
