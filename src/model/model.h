@@ -140,6 +140,24 @@ struct KeySets {
   Array1<Text<50>, 10> CORD;
 };
 
+// How far the runs in this process have filled the reset groups: the counts at the end of
+// each run, the largest so far. Beyond them (plus one) every reset array still holds its
+// reset value, so the run's reset need not go further.
+struct ResetExtent {
+  int32_t NAP = 0;     // connection points
+  int32_t NSCHL = 0;   // loops
+  int32_t NLIN = 0;    // lines
+  int32_t NPKT = 0;    // points
+  int32_t NSTR = 0;    // sections, and the head of LISQ
+  int32_t NSTICH = 0;  // spur sections parked at the tail of LISQ
+  int32_t NKNOT = 0;   // nodes
+  int32_t NMEST = 0;   // client and office keys
+  int32_t NBEO = 0;    // observer keys
+  int32_t NINS = 0;    // instrument keys and rod keys
+};
+
+// Every table and block of a run. A block added here gets its first values in entry_model()
+// too (reset.cpp), which makes the entry routine's Model without constructing it.
 struct Model {
   Points pts;
   Sections sec;
@@ -167,10 +185,24 @@ struct Model {
   LABEL label;
   FEHLW fehlw;
   PKOPF pkopf;
+  ResetExtent extent;  // reach of the earlier runs, for the reset
 };
 
 // Resets the tables that carry a reset value, each up to its own capacity in KAPAZ.
 void INIINI(const KAPAZ& kapaz, Points& pts, Sections& sec, Lines& lin, Nodes& nod, ConnPoints& ap,
             Loops& loops, KeySets& keys);
+
+// The same with the same result on tables that only runs noted in `upto` have written since
+// they were made (or fully reset): each group up to its count there plus one, within its
+// capacity in KAPAZ; the tail of LISQ over the spur sections parked there.
+void INIINI(const KAPAZ& kapaz, const ResetExtent& upto, Points& pts, Sections& sec, Lines& lin, Nodes& nod,
+            ConnPoints& ap, Loops& loops, KeySets& keys);
+
+// Widens the extent by the counts a run leaves (and the spur sections it parked in LISQ).
+void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH);
+
+// The entry routine's Model, in static storage, made on the first call: its tables are zero
+// and its reset texts blank (the reset values), its blocks as a constructed Model has them.
+Model& entry_model();
 
 }  // namespace tarvo8
