@@ -86,7 +86,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   // 3. Line quantities and the profile, once.
   LINMAC(IERR, CMELD, m.sec, m.lin, m.zaehl, m.kapaz, m.ausgl, lst);
   if (IERR != 0) return;
-  LLU(m.lin, m.nod, m.zaehl);
+  LLU(m.lin, m.nod, m.zaehl, m.pts.KPUN);
   NPR(m.nod, m.lin, m.zaehl, v.IBW);
   // 4. Without a reduction the first pass is the final pass.
   ITERA& it = m.itera;
