@@ -79,8 +79,12 @@ bool digits_exact(double a, int d, char* s, int& ni, int& nd) {
   return true;
 }
 
+// 128-bit arithmetic of GCC and Clang, enough for the exact product of a 53-bit mantissa
+// and 10^19.
+__extension__ typedef unsigned __int128 u128;
+
 // Decimal digits of q, most significant first, into s; returns their number (1 for zero).
-int u128_digits(unsigned __int128 q, char* s) {
+int u128_digits(u128 q, char* s) {
   constexpr std::uint64_t kTen19 = 10000000000000000000ULL;
   char t[40];
   int n = 0;
@@ -90,6 +94,10 @@ int u128_digits(unsigned __int128 q, char* s) {
     for (int j = 0; j < 19; ++j, low /= 10) t[n++] = static_cast<char>('0' + low % 10);
   }
   auto r = static_cast<std::uint64_t>(q);
+  if (n == 0 && r < 10) {
+    s[0] = static_cast<char>('0' + r);
+    return 1;
+  }
   do {
     t[n++] = static_cast<char>('0' + r % 10);
     r /= 10;
@@ -103,22 +111,44 @@ int u128_digits(unsigned __int128 q, char* s) {
 // remainder of exactly half rounding up. Covers a < 2^64 and d <= 19, the fields of every
 // listing; returns false outside that range.
 bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
-  if (d > 19 || !(a < 0x1p64)) return false;
-  int e = 0;
-  const double f = std::frexp(a, &e);  // a = f 2^e, 0.5 <= f < 1 (f = 0 for a = 0)
-  const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));
-  std::uint64_t p10 = 1;
-  for (int j = 0; j < d; ++j) p10 *= 10;
-  const unsigned __int128 prod = static_cast<unsigned __int128>(m) * p10;  // < 2^117
-  const int sh = e - 53;
-  unsigned __int128 q = 0;
+  static constexpr std::uint64_t kPow10[20] = {1ULL,
+                                               10ULL,
+                                               100ULL,
+                                               1000ULL,
+                                               10000ULL,
+                                               100000ULL,
+                                               1000000ULL,
+                                               10000000ULL,
+                                               100000000ULL,
+                                               1000000000ULL,
+                                               10000000000ULL,
+                                               100000000000ULL,
+                                               1000000000000ULL,
+                                               10000000000000ULL,
+                                               100000000000000ULL,
+                                               1000000000000000ULL,
+                                               10000000000000000ULL,
+                                               100000000000000000ULL,
+                                               1000000000000000000ULL,
+                                               10000000000000000000ULL};
+  if (d > 19) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);  // a is not negative: no sign bit
+  if (biased >= 1023 + 64) return false;            // a >= 2^64
+  // a = m 2^sh: the hidden bit joins the fraction above the subnormal range.
+  const std::uint64_t frac = bits & ((1ULL << 52) - 1);
+  const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);
+  const int sh = (biased == 0 ? 1 : biased) - 1075;
+  const u128 prod = static_cast<u128>(m) * kPow10[d];  // < 2^117
+  u128 q = 0;
   if (sh >= 0) {
     q = prod << sh;  // a < 2^64: below 2^128
   } else if (-sh < 118) {
     const int k = -sh;
     q = prod >> k;
-    const unsigned __int128 rem = prod - (q << k);
-    if (rem >= (static_cast<unsigned __int128>(1) << (k - 1))) ++q;
+    const u128 rem = prod - (q << k);
+    if (rem >= (static_cast<u128>(1) << (k - 1))) ++q;
   }  // else a 10^d < 2^-1: rounds to zero
   char t[48];
   const int n = u128_digits(q, t);
