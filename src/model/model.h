@@ -52,6 +52,7 @@ struct Points {
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree
+  int32_t KPIC = 0;               // point the last search found or inserted, 0 for none
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
