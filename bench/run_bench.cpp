@@ -6,8 +6,8 @@
 // line and writes a file of the listing's size line by line: what any program that reads
 // these inputs and writes this listing must spend. DemoProcess starts the host program on the
 // shipped demo network and waits for it; ProcessStart starts it with --version, the cost of a
-// process of this program that computes nothing. Counters give the demo's largest resident set
-// (max_rss_MiB) beside its time. The ratios of one and the same run are printed at the end.
+// process of this program that computes nothing. Counters give the largest resident set of
+// each (max_rss_MiB, measured through /usr/bin/time; -1 without it) beside its time. The ratios of one and the same run are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -172,12 +172,11 @@ fs::path demo_dir() {
   return dir;
 }
 
-// Starts the host program with args in dir and waits for it: its exit status and resource use.
-int spawn_host(const fs::path& dir, const std::vector<std::string>& args, rusage& use) {
-  std::vector<char*> argv;
-  std::string exe = TARVO8_HOST_EXE;
-  argv.push_back(exe.data());
+// Starts exe with args in dir and waits for it: its exit status and resource use.
+int spawn(const std::string& exe, const fs::path& dir, const std::vector<std::string>& args, rusage& use) {
   std::vector<std::string> a = args;
+  std::string e = exe;
+  std::vector<char*> argv{e.data()};
   for (auto& s : a) argv.push_back(s.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
@@ -185,12 +184,42 @@ int spawn_host(const fs::path& dir, const std::vector<std::string>& args, rusage
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  const int rc = posix_spawn(&pid, e.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return -1;
   int st = 0;
   if (wait4(pid, &st, 0, &use) != pid) return -1;
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+int spawn_host(const fs::path& dir, const std::vector<std::string>& args) {
+  rusage use{};
+  return spawn(TARVO8_HOST_EXE, dir, args, use);
+}
+
+// The host program's largest resident set in MiB, or -1. A child started from this process
+// inherits its large tables in the count until it replaces its image, so /usr/bin/time
+// starts the host instead and reports what the host itself held.
+double peak_rss_mib(const fs::path& dir, const std::vector<std::string>& args) {
+  const std::string time = "/usr/bin/time";
+  if (!fs::exists(time)) return -1.0;
+  const std::string out = (scratch().root / "rss.txt").string();
+  std::vector<std::string> a{"-f", "%M", "-o", out, TARVO8_HOST_EXE};
+  a.insert(a.end(), args.begin(), args.end());
+  rusage use{};
+  if (spawn(time, dir, a, use) != 0) return -1.0;
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  if (f == nullptr) return -1.0;
+  long kib = -1;
+  if (std::fscanf(f, "%ld", &kib) != 1) kib = -1;
+  std::fclose(f);
+  return kib < 0 ? -1.0 : static_cast<double>(kib) / 1024.0;
+}
+
+void reset_demo_out(const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir / "out", ec);
+  fs::create_directories(dir / "out", ec);
 }
 
 void DemoProcess(benchmark::State& state) {
@@ -199,40 +228,33 @@ void DemoProcess(benchmark::State& state) {
     state.SkipWithError("cannot copy the demo");
     return;
   }
-  long max_rss_kib = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::error_code ec;
-    fs::remove_all(dir / "out", ec);
-    fs::create_directories(dir / "out", ec);
+    reset_demo_out(dir);
     state.ResumeTiming();
-    rusage use{};
-    if (spawn_host(dir, {"demo.ini"}, use) != 0) {
+    if (spawn_host(dir, {"demo.ini"}) != 0) {
       state.SkipWithError("the demo run failed");
       return;
     }
-    max_rss_kib = std::max(max_rss_kib, use.ru_maxrss);
   }
-  state.counters["max_rss_MiB"] = static_cast<double>(max_rss_kib) / 1024.0;
+  reset_demo_out(dir);
+  state.counters["max_rss_MiB"] = peak_rss_mib(dir, {"demo.ini"});
 }
 
 void ProcessStart(benchmark::State& state) {
-  long max_rss_kib = 0;
   for (auto _ : state) {
-    rusage use{};
-    if (spawn_host(scratch().root, {"--version"}, use) != 0) {
+    if (spawn_host(scratch().root, {"--version"}) != 0) {
       state.SkipWithError("the host program does not start");
       return;
     }
-    max_rss_kib = std::max(max_rss_kib, use.ru_maxrss);
   }
-  state.counters["max_rss_MiB"] = static_cast<double>(max_rss_kib) / 1024.0;
+  state.counters["max_rss_MiB"] = peak_rss_mib(scratch().root, {"--version"});
 }
 
-BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(IOFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DemoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(IOFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tarvo8::bench

@@ -56,6 +56,8 @@ struct Points {
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
+  // Work table of NORKOR: latitude of each point in the current pass, degrees.
+  Array1<double, kMaxPkt> BPKT;
 };
 
 // Sections, indexed by section number in file order.
