@@ -282,7 +282,9 @@ int read_I(std::string_view field, int32_t& value) {
   return kFieldOk;
 }
 
-int read_F(std::string_view field, int d, double& value) {
+namespace {
+
+int read_F_as(std::string_view field, int d, double& value, bool fast) {
   // The value is built as a digit string without leading zeros times a power of ten.
   constexpr int kMaxDigits = 768;
   constexpr int kExpLimit = 100000;  // far beyond the double range; keeps the sums in int
@@ -355,6 +357,18 @@ int read_F(std::string_view field, int d, double& value) {
   }
   // Without a point the last d digits of the mantissa are decimals.
   const int scale = exponent - (seen_dp ? decimals : std::max(d, 0));
+  // Up to 15 digits and a power of ten up to 22 are exact doubles, so one multiplication or
+  // division rounds their value correctly, as the conversion of the text does.
+  if (fast && nd <= 15 && scale >= -22 && scale <= 22) {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::int64_t m = 0;
+    for (int k = first; k < p; ++k) m = m * 10 + (buf[k] - '0');
+    const double x = static_cast<double>(m);
+    const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
+    value = neg ? -a : a;
+    return kFieldOk;
+  }
   buf[p++] = 'e';
   const auto er = std::to_chars(buf + p, buf + sizeof buf, scale);
   if (er.ec != std::errc()) return kFieldError;
@@ -373,6 +387,12 @@ int read_F(std::string_view field, int d, double& value) {
   value = x;
   return kFieldOk;
 }
+
+}  // namespace
+
+int read_F(std::string_view field, int d, double& value) { return read_F_as(field, d, value, true); }
+
+int read_F_by_text(std::string_view field, int d, double& value) { return read_F_as(field, d, value, false); }
 
 void Rec::clear() {
   std::memset(buf_, ' ', sizeof buf_);

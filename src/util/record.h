@@ -42,6 +42,10 @@ int read_I(std::string_view field, int32_t& value);
 // an error (value unchanged).
 int read_F(std::string_view field, int d, double& value);
 
+// The same through the decimal text of the value in every case, the method read_F keeps for
+// more than 15 digits or powers of ten beyond 10^22. For cross-checks.
+int read_F_by_text(std::string_view field, int d, double& value);
+
 // One output record: a blank buffer with a column cursor. Column 1 is the carriage-control
 // character. Fields are placed at the cursor, which then moves past them; the record length is
 // the furthest column written by a field or pad_to (X and T only move the cursor). Anything
