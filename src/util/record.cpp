@@ -110,27 +110,30 @@ int u128_digits(u128 q, char* s) {
 // a 10^d = m 10^d 2^s is computed exactly in 128 bits and rounded at its binary point, a
 // remainder of exactly half rounding up. Covers a < 2^64 and d <= 19, the fields of every
 // listing; returns false outside that range.
-bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
-  static constexpr std::uint64_t kPow10[20] = {1ULL,
-                                               10ULL,
-                                               100ULL,
-                                               1000ULL,
-                                               10000ULL,
-                                               100000ULL,
-                                               1000000ULL,
-                                               10000000ULL,
-                                               100000000ULL,
-                                               1000000000ULL,
-                                               10000000000ULL,
-                                               100000000000ULL,
-                                               1000000000000ULL,
-                                               10000000000000ULL,
-                                               100000000000000ULL,
-                                               1000000000000000ULL,
-                                               10000000000000000ULL,
-                                               100000000000000000ULL,
-                                               1000000000000000000ULL,
-                                               10000000000000000000ULL};
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+// q = a 10^d rounded to a whole number, a remainder of exactly half rounding up; false
+// outside a < 2^64, d <= 19.
+bool scaled_value(double a, int d, u128& q) {
   if (d > 19) return false;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &a, sizeof bits);
@@ -141,7 +144,7 @@ bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
   const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);
   const int sh = (biased == 0 ? 1 : biased) - 1075;
   const u128 prod = static_cast<u128>(m) * kPow10[d];  // < 2^117
-  u128 q = 0;
+  q = 0;
   if (sh >= 0) {
     q = prod << sh;  // a < 2^64: below 2^128
   } else if (-sh < 118) {
@@ -150,6 +153,12 @@ bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
     const u128 rem = prod - (q << k);
     if (rem >= (static_cast<u128>(1) << (k - 1))) ++q;
   }  // else a 10^d < 2^-1: rounds to zero
+  return true;
+}
+
+bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
+  u128 q = 0;
+  if (!scaled_value(a, d, q)) return false;
   char t[48];
   const int n = u128_digits(q, t);
   // At least d + 1 digits, so that a value below 1 keeps its "0" before the point.
@@ -184,6 +193,46 @@ int f_layout(bool neg, const char* s, int ni, int nd, int w, int d, char* out, i
   o.put(s + ni, nd);
   o.fill('0', d - nd);
   return n;
+}
+
+// The whole field of w columns for v under Fw.d (d >= 0), written from its right end
+// straight into out, for values whose scaled digits fit 64 bits: the fields of the listings.
+// False, with nothing written, for any other value.
+bool f_direct(double v, int w, int d, char* out) {
+  if (d >= w || !std::isfinite(v)) return false;
+  u128 q = 0;
+  if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
+  auto r = static_cast<std::uint64_t>(q);
+  const bool neg = std::signbit(v);
+  int n = 1;  // digits of r
+  while (n < 20 && r >= kPow10[n]) ++n;
+  const int ni = std::max(n, d + 1) - d;  // digits before the point, "0" below 1
+  const bool int_zero = ni == 1 && r < kPow10[d];
+  int len = (neg ? 1 : 0) + (int_zero ? 0 : ni) + 1 + d;
+  bool lead_zero = false;
+  if (int_zero) {
+    // The zero before the point goes only where there is room, but "0." needs it.
+    lead_zero = d == 0 || len < w;
+    if (lead_zero) ++len;
+  }
+  if (len > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* p = out + w;
+  for (int i = 0; i < d; ++i, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  *--p = '.';
+  if (!int_zero) {
+    do {
+      *--p = static_cast<char>('0' + r % 10);
+      r /= 10;
+    } while (r != 0);
+  } else if (lead_zero) {
+    *--p = '0';
+  }
+  if (neg) *--p = '-';
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  return true;
 }
 
 // The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
@@ -244,6 +293,7 @@ void justify(int n, int w, char* out) {
 
 void edit_F(double v, int w, int d, char* out) {
   if (w < 1) return;
+  if (f_direct(v, w, std::max(d, 0), out)) return;
   justify(f_text(v, w, std::max(d, 0), out, w), w, out);
 }
 
