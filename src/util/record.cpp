@@ -445,13 +445,25 @@ int read_F(std::string_view field, int d, double& value) { return read_F_as(fiel
 int read_F_by_text(std::string_view field, int d, double& value) { return read_F_as(field, d, value, false); }
 
 void Rec::clear() {
-  std::memset(buf_, ' ', sizeof buf_);
   col_ = 1;
   len_ = 0;
+  defined_ = 0;
+}
+
+char* Rec::field_start() {
+  const int from = std::min(col_ - 1, kSize);
+  if (from > defined_) {
+    std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(from - defined_));
+    defined_ = from;
+  }
+  return buf_ + from;
 }
 
 void Rec::advance(int w, int written) {
-  if (written > 0) len_ = std::max(len_, col_ - 1 + written);
+  if (written > 0) {
+    len_ = std::max(len_, col_ - 1 + written);
+    defined_ = std::max(defined_, col_ - 1 + written);
+  }
   // Past the last column every position is as good as the next: nothing more is stored.
   col_ = w >= kSize + 1 - col_ ? kSize + 1 : col_ + w;
 }
@@ -459,7 +471,7 @@ void Rec::advance(int w, int written) {
 Rec& Rec::A(std::string_view s) {
   const int w = s.size() > static_cast<std::size_t>(kSize) ? kSize + 1 : static_cast<int>(s.size());
   const int k = std::min(w, room());
-  if (k > 0) std::memcpy(buf_ + (col_ - 1), s.data(), static_cast<std::size_t>(k));
+  if (k > 0) std::memcpy(field_start(), s.data(), static_cast<std::size_t>(k));
   advance(w, k);
   return *this;
 }
@@ -469,7 +481,7 @@ Rec& Rec::A(std::string_view s, int w) {
   const auto uw = static_cast<std::size_t>(w);
   const int blanks = s.size() < uw ? static_cast<int>(uw - s.size()) : 0;
   const int k = std::min(w, room());
-  char* out = buf_ + (col_ - 1);
+  char* out = field_start();
   for (int j = 0; j < k; ++j) out[j] = j < blanks ? ' ' : s[static_cast<std::size_t>(j - blanks)];
   advance(w, k);
   return *this;
@@ -492,11 +504,11 @@ Rec& Rec::I(long long v, int w, int m) {
   if (w < 1) return *this;
   const int k = room();
   if (w <= k) {
-    edit_I(v, w, m, buf_ + (col_ - 1));
+    edit_I(v, w, m, field_start());
     advance(w, w);
   } else {
     char stage[kSize];
-    put_clipped(i_text(v, w, m, stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    put_clipped(i_text(v, w, m, stage, kSize), w, stage, field_start(), k);
     advance(w, k);
   }
   return *this;
@@ -506,11 +518,11 @@ Rec& Rec::F(double v, int w, int d) {
   if (w < 1) return *this;
   const int k = room();
   if (w <= k) {
-    edit_F(v, w, d, buf_ + (col_ - 1));
+    edit_F(v, w, d, field_start());
     advance(w, w);
   } else {
     char stage[kSize];
-    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, field_start(), k);
     advance(w, k);
   }
   return *this;
@@ -527,7 +539,12 @@ Rec& Rec::T(int n) {
 }
 
 Rec& Rec::pad_to(int len) {
-  len_ = std::max(len_, std::min(len, kSize));
+  const int to = std::min(len, kSize);
+  if (to > defined_) {
+    std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(to - defined_));
+    defined_ = to;
+  }
+  len_ = std::max(len_, to);
   return *this;
 }
 

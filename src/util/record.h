@@ -75,10 +75,15 @@ class Rec {
   int room() const { return col_ > kSize ? 0 : kSize - col_ + 1; }
   // Advances the cursor over a field of w columns, of which the first `written` were stored.
   void advance(int w, int written);
+  // Where the field at the cursor starts, the columns before it blanked where nothing stood.
+  char* field_start();
 
+  // Columns 1 to defined_ hold blanks or field text; a new record blanks only what its fields
+  // pass over, not the whole buffer.
   char buf_[kSize];
   int col_ = 1;
   int len_ = 0;
+  int defined_ = 0;
 };
 
 }  // namespace tarvo8
