@@ -14,6 +14,7 @@
 #include "network/approximate_heights.h"
 #include "network/gravity_reduction.h"
 #include "network/iteration.h"
+#include "network/line_list.h"
 #include "network/line_quantities.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
@@ -112,6 +113,8 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst);
     PRUDELH(m.pts, m.schalt, m.itera, lst);
   }
   // 6. Normal heights without all gravity values.

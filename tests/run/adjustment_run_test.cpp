@@ -83,8 +83,9 @@ TEST_F(AdjustmentRun, DiagnosisHeightsAgreeWithAnIndependentSolution) {
   bool found_a = false;
   bool found_c = false;
   for (const auto& l : lst) {
-    if (l.find("ANSCHLUSS A") != std::string::npos && l.size() > 60) found_a = l.substr(51, 8) == want_a;
-    if (l.find("ANSCHLUSS C") != std::string::npos && l.size() > 60) found_c = l.substr(51, 8) == want_c;
+    // The node block of the results; the line list names the points again further down.
+    if (l.find("ANSCHLUSS A") != std::string::npos && l.size() > 60) found_a = found_a || l.substr(51, 8) == want_a;
+    if (l.find("ANSCHLUSS C") != std::string::npos && l.size() > 60) found_c = found_c || l.substr(51, 8) == want_c;
   }
   EXPECT_TRUE(found_a) << want_a;
   EXPECT_TRUE(found_c) << want_c;
