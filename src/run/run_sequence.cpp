@@ -8,6 +8,7 @@
 #include "control/error_codes.h"
 #include "control/messages.h"
 #include "data/key_file.h"
+#include "data/point_file_writers.h"
 #include "data/point_files.h"
 #include "data/sections_file.h"
 #include "network/adjustment_results.h"
@@ -121,6 +122,12 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   if (s.LOP(3) == 2 && s.LOP(45) == 2) {
     stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****");
     IERR = kGravityMissing;
+    // The missing values can be interpolated: the file for it, and the request.
+    if (s.LOP(46) == 2) {
+      NIPSWE(m.pts, m.zaehl, m.schalt, m.hform, m.fehlw, m.titel, m.label, m.pkopf, lst);
+      set_meld(CMELD, 1, "**** BITTE FEHLENDE SCHWEREWERTE BEIBRINGEN ****");
+      IERR = kGravityFileWritten;
+    }
   }
 }
 
@@ -154,6 +161,9 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
     if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
     // 7. Outputs by course.
+    if (IERR == 0 && course == 0) {
+      NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
+    }
     if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;

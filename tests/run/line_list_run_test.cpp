@@ -9,7 +9,6 @@
 
 #include "run/line_network.h"
 #include "run/run_fixture.h"
-#include "run/run_sequence.h"
 
 namespace tarvo8 {
 namespace {
@@ -17,31 +16,7 @@ namespace {
 using testing_support::LineNetwork;
 using testing_support::RunFixture;
 
-// The run on a model of the test's own, so that the tables can be looked at afterwards.
-class LineListRun : public RunFixture {
- protected:
-  int32_t run_own() {
-    write_inputs();
-    Text<256> ini;
-    ini.assign(dir.file("run.ini"));
-    Cmeld meld;
-    int32_t ierr = -1;
-    tarvo8::run(ierr, meld, ini, *model, units);
-    meld1 = std::string(meld(1).view());
-    return ierr;
-  }
-  // Point number of the point with identifier 100000 + n.
-  int32_t point(int n) const {
-    for (int32_t k = 1; k <= model->zaehl.NPKT; ++k) {
-      if (std::fabs(model->pts.PPKZ(k) - (100000.0 + n)) < 0.1) return k;
-    }
-    return 0;
-  }
-
-  std::unique_ptr<Model> model = std::make_unique<Model>();
-  UnitTable units;
-  std::string meld1;
-};
+class LineListRun : public testing_support::OwnModelRun {};
 
 const std::vector<std::pair<int, int>> kLines = {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {1, 3}, {2, 4}};
 

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "run/run_fixture.h"
+#include "run/run_sequence.h"
 
 #ifdef TARVO8_HAVE_EIGEN
 #include <Eigen/Dense>
@@ -160,6 +162,38 @@ struct LineNetwork {
     return out;
   }
 #endif
+};
+
+// Whole runs on a model of the test's own, so that the tables can be looked at afterwards.
+class OwnModelRun : public RunFixture {
+ protected:
+  int32_t run_own() {
+    write_inputs();
+    Text<256> ini;
+    ini.assign(dir.file("run.ini"));
+    Cmeld meld;
+    int32_t ierr = -1;
+    tarvo8::run(ierr, meld, ini, *model, units);
+    meld1 = std::string(meld(1).view());
+    return ierr;
+  }
+  // Point number of the point with identifier 100000 + n, 0 when there is none.
+  int32_t point(int n) const {
+    for (int32_t k = 1; k <= model->zaehl.NPKT; ++k) {
+      if (std::fabs(model->pts.PPKZ(k) - (100000.0 + n)) < 0.1) return k;
+    }
+    return 0;
+  }
+  // Working heights by identifier.
+  std::map<long long, double> heights() const {
+    std::map<long long, double> h;
+    for (int32_t k = 1; k <= model->zaehl.NPKT; ++k) h[std::llround(model->pts.PPKZ(k))] = model->pts.HPON(k);
+    return h;
+  }
+
+  std::unique_ptr<Model> model = std::make_unique<Model>();
+  UnitTable units;
+  std::string meld1;
 };
 
 }  // namespace tarvo8::testing_support
