@@ -88,7 +88,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   // 3. Line quantities and the profile, once.
   LINMAC(IERR, CMELD, m.sec, m.lin, m.zaehl, m.kapaz, m.ausgl, lst);
   if (IERR != 0) return;
-  LLU(m.lin, m.nod, m.zaehl);
+  LLU(m.lin, m.nod, m.zaehl, m.pts.KPUN);
   NPR(m.nod, m.lin, m.zaehl, v.IBW);
   // 4. Without a reduction the first pass is the final pass.
   ITERA& it = m.itera;
@@ -149,14 +149,14 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   if (NMAX < m.kapaz.MAXKNOT) m.kapaz.MAXKNOT = NMAX;
 
   // 3. Reset and control step.
-  INIINI(m.kapaz, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
+  INIINI(m.kapaz, m.extent, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
   ControlBlocks cb{units, m.kanal, m.titel, m.schalt, m.hform, m.hfakt, m.ausgl, m.seikon};
   STEUER(IERR, CMELD, CINI, kUnitSecondary, kUnitIni, cb, system_clock_now());
   Listing lst{units, m.kanal, m.seikon, m.titel};
 
+  RunValues v;
   if (IERR == 0) {
     const int32_t course = m.schalt.LOP(10);
-    RunValues v;
     // 4. Reading and analysis, and 5. the adjustment, for courses other than 2.
     if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
@@ -171,6 +171,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   }
 
   // 8. End.
+  note_extent(m.extent, m.zaehl, v.NSTICH);
   if (IERR == 0) closing_block(lst);
   STOLIN(CMELD);
   const KANAL& k = m.kanal;
@@ -186,7 +187,7 @@ extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* /*LCMELD*/, co
                        const int32_t* /*LCINI*/) {
   using namespace tarvo8;
   // The tables live for the life of the library; they are made on the first call.
-  static Model model;
+  Model& model = entry_model();
   static UnitTable units;
   Cmeld meld;
   Text<256> ini;
