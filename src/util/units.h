@@ -93,6 +93,8 @@ class UnitTable {
   void close_all();
   bool is_open(int unit) const;
   bool is_output(int unit) const;
+  // The unit's own failure (0 when it has none or is not open).
+  int32_t error(int unit) const { return valid(unit) ? u_[unit].err : 0; }
 
   // The first failure since the last clear_failure().
   const UnitFailure& failure() const { return failure_; }
