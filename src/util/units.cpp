@@ -51,11 +51,14 @@ bool same_file(std::string_view a, std::string_view b) {
     return ia.exists && ib.exists && ia.regular && ib.regular && ia.dev == ib.dev && ia.ino == ib.ino;
   }
   // Neither is there yet: the same name in the same folder, however the folder is spelt.
-  std::error_code ea;
-  std::error_code eb;
-  const auto ca = std::filesystem::weakly_canonical(std::filesystem::path(std::string(a)), ea);
-  const auto cb = std::filesystem::weakly_canonical(std::filesystem::path(std::string(b)), eb);
-  if (ea || eb) return a == b;
+  namespace fs = std::filesystem;
+  std::error_code e1;
+  std::error_code e2;
+  std::error_code e3;
+  std::error_code e4;
+  const fs::path ca = fs::weakly_canonical(fs::absolute(fs::path(std::string(a)), e1), e2);
+  const fs::path cb = fs::weakly_canonical(fs::absolute(fs::path(std::string(b)), e3), e4);
+  if (e1 || e2 || e3 || e4) return a == b;
   return ca == cb;
 }
 
