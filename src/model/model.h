@@ -52,6 +52,11 @@ struct Points {
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree
+
+  // Spur marks beside the degree, so that no degree can pass for a mark: 1 the dead end,
+  // 3 the foot of a spur section set aside (LINZST), else 0.
+  Array1<int8_t, kMaxPkt> KSTM;
+  Array1<int32_t, kMaxPkt> KFREI;  // section ends no line has taken yet (LINZUS only)
 };
 
 // Sections, indexed by section number in file order.

@@ -31,6 +31,7 @@ void INIINI(const KAPAZ& kapaz, Points& pts, Sections& sec, Lines& lin, Nodes& n
     pts.CMARK(i).blank();
     pts.CNAM(i).blank();
     pts.KLJP(i) = 0;
+    pts.KSTM(i) = 0;
   }
   for (int i = 1; i <= kapaz.MAXSTR; ++i) {
     sec.LSP1(i) = 0;
