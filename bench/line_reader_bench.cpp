@@ -73,57 +73,60 @@ std::vector<std::string> inputs() {
   return {f.ini, f.sections_file, f.key_file, f.primary};
 }
 
-void LinesLegacy(benchmark::State& state) {
+// Every input file read line by line per iteration; count_lines gives the lines of one file,
+// or -1 when it cannot be opened.
+template <class CountLines>
+void read_all(benchmark::State& state, CountLines count_lines) {
   if (!net().ok) return state.SkipWithError("cannot write the network");
   const auto names = inputs();
-  char buf[256];
   for (auto _ : state) {
     int64_t lines = 0;
     for (const auto& name : names) {
-      std::FILE* f = std::fopen(name.c_str(), "rb");
-      if (f == nullptr) return state.SkipWithError("cannot open an input");
-      int len = 0;
-      while (legacy_read_line(f, buf, sizeof buf, len) == kReadOk) ++lines;
-      std::fclose(f);
+      const int64_t n = count_lines(name);
+      if (n < 0) return state.SkipWithError("cannot open an input");
+      lines += n;
     }
     benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(state.iterations() * net().files.bytes);
+}
+
+void LinesLegacy(benchmark::State& state) {
+  read_all(state, [](const std::string& name) -> int64_t {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return -1;
+    char buf[256];
+    int len = 0;
+    int64_t n = 0;
+    while (legacy_read_line(f, buf, sizeof buf, len) == kReadOk) ++n;
+    std::fclose(f);
+    return n;
+  });
 }
 
 void LinesUnits(benchmark::State& state) {
-  if (!net().ok) return state.SkipWithError("cannot write the network");
-  const auto names = inputs();
   UnitTable units;
-  char buf[256];
-  for (auto _ : state) {
-    int64_t lines = 0;
-    for (const auto& name : names) {
-      if (units.open(16, name, OpenStatus::Existing) != 0) return state.SkipWithError("cannot open an input");
-      int len = 0;
-      while (units.read_line(16, buf, sizeof buf, len) == kReadOk) ++lines;
-      units.close(16);
-    }
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(state.iterations() * net().files.bytes);
+  read_all(state, [&units](const std::string& name) -> int64_t {
+    if (units.open(16, name, OpenStatus::Existing) != 0) return -1;
+    char buf[256];
+    int len = 0;
+    int64_t n = 0;
+    while (units.read_line(16, buf, sizeof buf, len) == kReadOk) ++n;
+    units.close(16);
+    return n;
+  });
 }
 
 void LinesFgets(benchmark::State& state) {
-  if (!net().ok) return state.SkipWithError("cannot write the network");
-  const auto names = inputs();
-  char buf[512];
-  for (auto _ : state) {
-    int64_t lines = 0;
-    for (const auto& name : names) {
-      std::FILE* f = std::fopen(name.c_str(), "rb");
-      if (f == nullptr) return state.SkipWithError("cannot open an input");
-      while (std::fgets(buf, sizeof buf, f) != nullptr) ++lines;
-      std::fclose(f);
-    }
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(state.iterations() * net().files.bytes);
+  read_all(state, [](const std::string& name) -> int64_t {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr) return -1;
+    char buf[512];
+    int64_t n = 0;
+    while (std::fgets(buf, sizeof buf, f) != nullptr) ++n;
+    std::fclose(f);
+    return n;
+  });
 }
 
 // 200000 listing records of 132 columns with trailing blanks, as the section list prints them.
