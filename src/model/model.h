@@ -58,6 +58,11 @@ struct Points {
   Array1<int32_t, kMaxPkt> KPUN;
   // Work table of NORKOR: latitude of each point in the current pass, degrees.
   Array1<double, kMaxPkt> BPKT;
+
+  // Spur marks beside the degree, so that no degree can pass for a mark: 1 the dead end,
+  // 3 the foot of a spur section set aside (LINZST), else 0.
+  Array1<int8_t, kMaxPkt> KSTM;
+  Array1<int32_t, kMaxPkt> KFREI;  // section ends no line has taken yet (LINZUS only)
 };
 
 // Sections, indexed by section number in file order.
