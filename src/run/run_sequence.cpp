@@ -8,12 +8,14 @@
 #include "control/error_codes.h"
 #include "control/messages.h"
 #include "data/key_file.h"
+#include "data/point_file_writers.h"
 #include "data/point_files.h"
 #include "data/sections_file.h"
 #include "network/adjustment_results.h"
 #include "network/approximate_heights.h"
 #include "network/gravity_reduction.h"
 #include "network/iteration.h"
+#include "network/line_list.h"
 #include "network/line_quantities.h"
 #include "network/loop_chart.h"
 #include "network/loop_preparation.h"
@@ -129,12 +131,20 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst);
     PRUDELH(m.pts, m.schalt, m.itera, lst);
   }
   // 6. Normal heights without all gravity values.
   if (s.LOP(3) == 2 && s.LOP(45) == 2) {
     stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****");
     IERR = kGravityMissing;
+    // The missing values can be interpolated: the file for it, and the request.
+    if (s.LOP(46) == 2) {
+      NIPSWE(m.pts, m.zaehl, m.schalt, m.hform, m.fehlw, m.titel, m.label, m.pkopf, lst);
+      set_meld(CMELD, 1, "**** BITTE FEHLENDE SCHWEREWERTE BEIBRINGEN ****");
+      IERR = kGravityFileWritten;
+    }
   }
 }
 
@@ -168,6 +178,9 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
     if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
     // 7. Outputs by course.
+    if (IERR == 0 && course == 0) {
+      NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
+    }
     if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;
