@@ -182,6 +182,7 @@ TEST_F(LoopChart, LabelsAreCutAtTheEdgeOfTheLineBuffer) {
 TEST_F(LoopChart, PointOutsideTheFrameIsReportedAndLeftOut) {
   point(m->randk.YMAX + 50.0, nx(5));  // column 107, beyond the right border (103)
   point(ey(5), nx(5));
+  point(ey(7), m->fehlw.KMISS);  // an easting without a northing: far below the frame
   chart();
   char want[200];
   std::snprintf(want, sizeof want, "**2059** PUNKT LIEGT AUSSERHALB DES RAHMENS%6d%14.2f%14.2f", 1,
@@ -190,6 +191,11 @@ TEST_F(LoopChart, PointOutsideTheFrameIsReportedAndLeftOut) {
   bool found = false;
   for (int i = 0; i < title; ++i) found = found || lines[static_cast<std::size_t>(i)] == want;
   EXPECT_TRUE(found);
+  std::snprintf(want, sizeof want, "**2059** PUNKT LIEGT AUSSERHALB DES RAHMENS%6d%14.2f%14.2f", 3, ey(7),
+                m->fehlw.KMISS);
+  found = false;
+  for (int i = 0; i < title; ++i) found = found || lines[static_cast<std::size_t>(i)] == want;
+  EXPECT_TRUE(found) << want;
   EXPECT_EQ(cell(5, 5), '.');
 }
 
