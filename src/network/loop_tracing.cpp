@@ -67,9 +67,9 @@ struct Tracer {
     SEIWEC(lst, 2, kHeads, heads);
     lst.write(l1);
     lst.write(l2);
-    // The message lines carry the texts without the listing's carriage control.
-    set_meld(CMELD, 1, std::string_view(l1).substr(1));
-    set_meld(CMELD, 2, std::string_view(l2).substr(1));
+    // The message lines carry the same texts as the listing.
+    set_meld(CMELD, 1, l1);
+    set_meld(CMELD, 2, l2);
     STOLIN(CMELD);
     IERR = 37;
   }

@@ -293,8 +293,8 @@ TEST_F(Loops, MoreThanMaxschlLoopsEndsTheRunWithCode37) {
   EXPECT_EQ(IERR, 37);
   const std::string l1 = "**** ACHTUNG    2 SCHLEIFEN, JEDOCH NUR";
   const std::string l2 = "         1 ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---";
-  EXPECT_EQ(std::string(CMELD(1).trimmed()), l1);
-  EXPECT_EQ(std::string(CMELD(2).trimmed()), l2);
+  EXPECT_EQ(std::string(CMELD(1).trimmed()), " " + l1);
+  EXPECT_EQ(std::string(CMELD(2).trimmed()), " " + l2);
   const auto l = listing();
   const int at1 = find_line(l, l1);
   ASSERT_GE(at1, 0);

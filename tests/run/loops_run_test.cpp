@@ -180,8 +180,8 @@ TEST_F(LoopsRun, MoreThanTwoThousandLoopsEndTheRunWithCode37) {
   control = "K 40=3 3=0 30=1";
   const RunResult r = run();
   EXPECT_EQ(r.ierr, 37);
-  EXPECT_EQ(r.meld[0], testing_support::line132("**** ACHTUNG 2001 SCHLEIFEN, JEDOCH NUR"));
-  EXPECT_EQ(r.meld[1], testing_support::line132("      2000 ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---"));
+  EXPECT_EQ(r.meld[0], testing_support::line132(" **** ACHTUNG 2001 SCHLEIFEN, JEDOCH NUR"));
+  EXPECT_EQ(r.meld[1], testing_support::line132("       2000 ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---"));
   const auto lst = listing();
   EXPECT_GE(find_sub(lst, "**** ACHTUNG 2001 SCHLEIFEN, JEDOCH NUR"), 0);
   EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2000);
