@@ -73,6 +73,7 @@ struct Sections {
   Array1<Text<1>, kMaxStr> CMA;
   Array1<int32_t, kMaxStr> LSLI;
   Array1<int32_t, kMaxStr> LISQ;
+  Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };
 
 // Lines, indexed by line number in the order of the line assembly.
