@@ -8,12 +8,14 @@
 #include "control/error_codes.h"
 #include "control/messages.h"
 #include "data/key_file.h"
+#include "data/point_file_writers.h"
 #include "data/point_files.h"
 #include "data/sections_file.h"
 #include "network/adjustment_results.h"
 #include "network/approximate_heights.h"
 #include "network/gravity_reduction.h"
 #include "network/iteration.h"
+#include "network/line_list.h"
 #include "network/line_quantities.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
@@ -87,7 +89,7 @@ void outputs(int32_t course, Model& m, UnitTable& units, Listing& lst) {
   if (m.schalt.LOP(9) != 0) PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
   FEBER(m.sec, m.keys, m.zaehl, m.schalt, m.messl, lst);
   NIPPFI(m.pts, m.sec, m.zaehl, m.schalt, m.hfakt, m.hform, m.titel, units, m.kanal);
-  // The procedure point file comes between the register update file and the sorted list.
+  NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
   NIPPRI(m.pts, m.sec, m.zaehl, m.schalt, m.label, m.hform, m.fehlw, lst);
 }
 
@@ -134,12 +136,20 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst);
     PRUDELH(m.pts, m.schalt, m.itera, lst);
   }
   // 6. Normal heights without all gravity values.
   if (s.LOP(3) == 2 && s.LOP(45) == 2) {
     stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****");
     IERR = kGravityMissing;
+    // The missing values can be interpolated: the file for it, and the request.
+    if (s.LOP(46) == 2) {
+      NIPSWE(m.pts, m.zaehl, m.schalt, m.hform, m.fehlw, m.titel, m.label, m.pkopf, lst);
+      set_meld(CMELD, 1, "**** BITTE FEHLENDE SCHWEREWERTE BEIBRINGEN ****");
+      IERR = kGravityFileWritten;
+    }
   }
 }
 
