@@ -46,11 +46,12 @@ class Printer {
   void ask(int32_t n) { SEIWEC(lst_, n, 2, heads_); }
   void put(std::string_view r) { lst_.write(r); }
 
-  // Step 8: counts section L into the row (and into the table's sums when given).
-  void count(int32_t L, Row& row, Row* sums) {
+  // Step 8: counts section L into the row (and into the table's sums when given); `report`
+  // lets a wrongly given order be reported here.
+  void count(int32_t L, Row& row, Row* sums, bool report = false) {
     const int32_t code = sec_.ITRU(4, L);
     const int32_t F = order_of(code);
-    if (F < 0 || F > 9 || bad_order_[static_cast<std::size_t>(F)]) {
+    if (report && (F < 0 || F > 9 || bad_order_[static_cast<std::size_t>(F)])) {
       ask(1);
       put(Rec().A(" **2056** FEHLERGRENZE FALSCH ANGEGEBEN").A("          STRECKE NR.").I(L, 5)
               .A(" SPALTEN 30-36: ").I(code, 7).view());
@@ -138,7 +139,7 @@ void print_statistics(Printer& p, const Sections& sec, const KeySets& keys, cons
   bool rows1 = false;
   for (int32_t i = 1; i <= zaehl.NMEST; ++i) {
     Row row;
-    if (keys.MEST(i) != 0) walk(kClients, i, [&](int32_t L) { p.count(L, row, &sums); });
+    if (keys.MEST(i) != 0) walk(kClients, i, [&](int32_t L) { p.count(L, row, &sums, true); });
     if (row.ND + row.NE == 0) continue;
     p.ask(1);
     p.put(Rec().A(" ").A(keys.CMEST(i).view()).F(row.DKM, 10, 2).I(row.ND, 5).F(row.EKM, 8, 2).I(row.NE, 4)
@@ -175,7 +176,7 @@ void print_statistics(Printer& p, const Sections& sec, const KeySets& keys, cons
   sums = Row();
   for (int32_t i = 1; i <= zaehl.NMEST; ++i) {
     Row row;
-    walk(kOwnWork, i, [&](int32_t L) { p.count(L, row, &sums); });
+    walk(kOwnWork, i, [&](int32_t L) { p.count(L, row, &sums, true); });
     if (row.ND + row.NE == 0) continue;
     p.ask(1);
     p.put(Rec().A(" ").A(keys.CMEST(i).view()).F(row.DKM, 10, 2).I(row.ND, 5).F(row.EKM, 8, 2).I(row.NE, 4)

@@ -5,7 +5,8 @@
 // forward/backward differences (sections of order below 8).
 //
 // A section whose error-limit order has no text in the key file or is not known to the
-// misclosure layer for the state key of switch 19 gets message **2056** where it is counted;
+// misclosure layer for the state key of switch 19 gets message **2056** once, where it is
+// first counted: in the table of clients when it has a client, else in the table of own work;
 // it is counted in any case. Orders that the layer knows as carrying no limit (0 and 7) are
 // valid orders.
 #pragma once

@@ -175,28 +175,30 @@ TEST_F(Feber, OfficeOfTwoClientsTakesTheLastSectionsClient) {
   EXPECT_EQ(std::count(b.begin(), b.end(), sum_line("      2.00    2    0.00   0")), 1);
 }
 
-TEST_F(Feber, Message2056WhereverASectionOfABadOrderIsCounted) {
+TEST_F(Feber, Message2056WhereASectionOfABadOrderIsFirstCounted) {
   keys({{1, "KUNDE"}, {2, "AMT"}}, {{3, "MEIER"}}, {{1, "NI"}});
   m->keys.CORD(4).blank();  // order 3 has no text in the key file
   sec(1, 2, 3, 1010101, 1.0, 1.0);
   sec(1, 2, 3, 3010101, 1.0, 1.0);  // section 2: order 3
   sec(1, 2, 3, 7010101, 1.0, 1.0);  // order 7 carries no limit by definition: a valid order
   sec(0, 2, 3, 1010101, 1.0, 1.0);
+  sec(0, 2, 3, 3010101, 1.0, 1.0);  // section 5: order 3 and no client
   m->messl = MESSL{};
   run();
   const std::vector<std::string> b = body();
   const std::string msg = "**2056** FEHLERGRENZE FALSCH ANGEGEBEN          STRECKE NR.    2 SPALTEN 30-36: 3010101";
+  const std::string msg5 = "**2056** FEHLERGRENZE FALSCH ANGEGEBEN          STRECKE NR.    5 SPALTEN 30-36: 3010101";
   std::vector<std::size_t> at;
   for (std::size_t i = 0; i < b.size(); ++i) {
-    if (b[i] == msg) at.push_back(i);
+    if (b[i].find("2056") != std::string::npos) at.push_back(i);
   }
-  // Tables 1 and 2 (it has a client), 4 and 5; each time before the row it is counted into.
-  ASSERT_EQ(at.size(), 4u);
-  for (std::size_t i : at) EXPECT_TRUE(b[i + 1].rfind("KUNDE", 0) == 0 || b[i + 1].rfind("AMT", 0) == 0 ||
-                                       b[i + 1].rfind("MEIER", 0) == 0 || b[i + 1].rfind("NI", 0) == 0)
-                                << b[i + 1];
+  // Once per section, before the row of the first table that counts it.
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_EQ(b[at[0]], msg);
+  EXPECT_EQ(b[at[1]], msg5);
   // Counted anyway; order 7 is below 8, so all three are D sections.
   EXPECT_EQ(b[at[0] + 1], pad("KUNDE", 32) + "      3.00    3    0.00   0      -    -");
+  EXPECT_EQ(b[at[1] + 1], pad("AMT", 32) + "      2.00    2    0.00   0   0.50    2");  // sqrt(0.5 / 2)
   // The precision figures of a network without printed lines.
   EXPECT_EQ(b[3], "DIE STANDARDABWEICHUNG SS FUER DAS NETZ BETRAEGT      0.00 MM");
   EXPECT_EQ(b[4], "     (AUS     0 STRECKEN BERECHNET)");
