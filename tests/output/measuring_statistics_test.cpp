@@ -175,6 +175,16 @@ TEST_F(Feber, OfficeOfTwoClientsTakesTheLastSectionsClient) {
   EXPECT_EQ(std::count(b.begin(), b.end(), sum_line("      2.00    2    0.00   0")), 1);
 }
 
+TEST_F(Feber, OfficeRowWithoutClientTextEndsAfterItsNumbers) {
+  keys({{2, "AMT"}}, {{3, "MEIER"}}, {{1, "NI"}});
+  sec(77, 2, 3, 1010101, 1.0, 2.0);  // client 77 is no key of the set
+  run();
+  const std::vector<std::string> b = body();
+  EXPECT_NE(std::find(b.begin(), b.end(), pad("AMT", 32) + "  (   1.00    1    0.00   0)  1.00    1"), b.end());
+  // Table 1 has no row for it either: no key of the set is 77.
+  EXPECT_EQ(std::count(b.begin(), b.end(), std::string(39, ' ') + "--- ENTFAELLT ---"), 1);
+}
+
 TEST_F(Feber, Message2056WhereASectionOfABadOrderIsFirstCounted) {
   keys({{1, "KUNDE"}, {2, "AMT"}}, {{3, "MEIER"}}, {{1, "NI"}});
   m->keys.CORD(4).blank();  // order 3 has no text in the key file
