@@ -100,6 +100,8 @@ struct Sections {
   Array1<int32_t, kMaxStr> SBBIG;      // sections too large or too far out for the grid
   Array1<int32_t, kMaxStr> SBKND;      // candidate partners j > i of one section i
   Array1<int32_t, kMaxStr> SBMRK;      // the last section i that took j as a candidate
+
+  Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };
 
 // Lines, indexed by line number in the order of the line assembly.
