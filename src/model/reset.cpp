@@ -47,6 +47,7 @@ void reset_up_to(const Bounds& b, const KAPAZ& kapaz, Points& pts, Sections& sec
     pts.CMARK(i).blank();
     pts.CNAM(i).blank();
     pts.KLJP(i) = 0;
+    pts.KSTM(i) = 0;
   }
   for (int i = 1; i <= b.str; ++i) {
     sec.LSP1(i) = 0;
