@@ -204,9 +204,9 @@ bool f_direct(double v, int w, int d, char* out) {
   if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
   auto r = static_cast<std::uint64_t>(q);
   const bool neg = std::signbit(v);
-  int n = 1;  // digits of r
+  int n = d + 1;  // digits of r, at least d + 1 (a "0" before the point below 1)
   while (n < 20 && r >= kPow10[n]) ++n;
-  const int ni = std::max(n, d + 1) - d;  // digits before the point, "0" below 1
+  const int ni = n - d;  // digits before the point
   const bool int_zero = ni == 1 && r < kPow10[d];
   int len = (neg ? 1 : 0) + (int_zero ? 0 : ni) + 1 + d;
   bool lead_zero = false;
@@ -482,7 +482,10 @@ Rec& Rec::A(std::string_view s, int w) {
   const int blanks = s.size() < uw ? static_cast<int>(uw - s.size()) : 0;
   const int k = std::min(w, room());
   char* out = field_start();
-  for (int j = 0; j < k; ++j) out[j] = j < blanks ? ' ' : s[static_cast<std::size_t>(j - blanks)];
+  // Column j of the field holds s[j - blanks]; only the first k columns fit.
+  const int b = std::min(blanks, k);
+  if (b > 0) std::memset(out, ' ', static_cast<std::size_t>(b));
+  if (k > b) std::memcpy(out + b, s.data(), static_cast<std::size_t>(k - b));
   advance(w, k);
   return *this;
 }
