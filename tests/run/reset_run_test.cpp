@@ -113,13 +113,14 @@ void expect_same(const Result& a, const Result& b, const std::string& what) {
 }
 
 // The generated network of about 4000 points (spur sections, loops, connection points), with
-// every result file the demo names as well.
+// every result file the demo names as well and the register update file switched on.
 Network large_network(const fs::path& dir) {
   fs::create_directories(dir);
   bench::NetworkShape shape;
   shape.points = 4000;
   shape.sections = 4400;
   shape.order = bench::IdOrder::Mixed;
+  shape.control_extra = "7=3";  // the register update file as well
   bench::NetworkFiles files;
   EXPECT_TRUE(bench::write_network(dir.string(), shape, files));
   EXPECT_GT(files.spurs, 10);
@@ -151,8 +152,12 @@ TEST(RunsInOneProcess, LargeSmallLargeEachGiveWhatTheyGiveAlone) {
   const Result small2 = run_here(small);
   ASSERT_EQ(large1.ierr, 0) << large1.meld.substr(0, 132);
   ASSERT_EQ(small1.ierr, 0) << small1.meld.substr(0, 132);
-  EXPECT_GE(large1.files.size(), 1u);
-  EXPECT_GE(small1.files.size(), 2u);
+  // The listing and the net-map file of both; the register update file of the large one,
+  // the procedure point file of the demo.
+  EXPECT_GE(large1.files.size(), 3u);
+  EXPECT_EQ(large1.files.count("out/bench.upr"), 1u);
+  EXPECT_GE(small1.files.size(), 3u);
+  EXPECT_EQ(small1.files.count("out/demo_neu.pkt"), 1u);
   const Result large_alone = run_alone(large);
   const Result small_alone = run_alone(small);
   expect_same(large1, large_alone, "large, first in the process");
