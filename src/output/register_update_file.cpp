@@ -161,8 +161,9 @@ void MESSTELLE(const Sections& sec, const Points& pts, int32_t K, Text<4>& CMS) 
 
 void NIPPFI(const Points& pts, const Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt,
             const HFAKT& hfakt, HFORM& hform, const TITEL& titel, UnitTable& units, const KANAL& kanal) {
-  if (schalt.LOP(7) != 3) return;
   const int32_t unit = kanal.IDATU;
+  // Without a name in the INI file the control step opens no file: nothing to write.
+  if (schalt.LOP(7) != 3 || !units.is_open(unit)) return;
   auto put = [&](std::string_view line) { units.write(unit, line); };
 
   // Height-status number by switch 40.
