@@ -19,6 +19,9 @@
 #include "network/iteration.h"
 #include "network/line_list.h"
 #include "network/line_quantities.h"
+#include "network/loop_chart.h"
+#include "network/loop_preparation.h"
+#include "network/loop_tracing.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
 #include "network/topology.h"
@@ -55,6 +58,8 @@ struct RunValues {
   int32_t NMERZ = 0;   // common meridian strip or UTM zone
   int32_t IBW = 0;     // bandwidth of the normal matrix
   double PLL = 0.0;    // weighted sum of the squared observations
+  int32_t IFSCHL = 0;  // 0: the loop computation may go on
+  int32_t NUMF = 0;    // perimeter loops
 };
 
 // Step 4: reading and analysis. Returns with IERR set when a tested step fails.
@@ -134,6 +139,18 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
       IERR = kSingularMatrix;
       return;
+    }
+    // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
+    // asked for.
+    if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
+      SCHLVR(m.sec, m.pts, m.lin, m.zaehl, m.kapaz);
+      SCHLPR(m.pts, m.sec, m.lin, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) {
+        SLKORG(m.pts, m.lin, m.nod, m.loops, m.zaehl, m.kapaz, m.schalt, v.NUMF, IERR, CMELD, lst);
+        if (IERR != 0) return;
+        if (s.LOP(30) == 0) SLUEB(m.pts, m.nod, m.loops, m.zaehl, m.randk, m.fehlw, v.NUMF, lst);
+      }
     }
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
