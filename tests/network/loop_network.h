@@ -91,7 +91,7 @@ class LoopNet : public ::testing::Test {
     }
     LINMAC(IERR, CMELD, m->sec, m->lin, m->zaehl, m->kapaz, m->ausgl, lst);
     ASSERT_EQ(IERR, 0);
-    LLU(m->lin, m->nod, m->zaehl);
+    LLU(m->lin, m->nod, m->zaehl, m->pts.KPUN);
     ADDNOK(m->sec, m->lin, m->zaehl, m->kapaz);
   }
 
