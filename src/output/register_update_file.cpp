@@ -16,7 +16,7 @@ constexpr int32_t L5NU[kClasses + 1] = {0, 0, 1, 7, 0, 0};  // sub-kind digit of
 constexpr const char* Z5AR[kClasses + 2] = {
     "",
     "amtliche Nivellementpunkte, neue H\xF6hen:",
-    "st\xE4" "dtische Nivellementpunkte, neue H\xF6hen:",
+    "st\344dtische Nivellementpunkte, neue H\xF6hen:",
     "NivP der Bergbauinstitutionen, neue H\xF6hen:",
     "Schwerefestpunkte, neue H\xF6hen:",
     "Trigonometrische Punkte, neue H\xF6hen:",
@@ -25,7 +25,7 @@ constexpr const char* Z5AR[kClasses + 2] = {
 constexpr const char* kCountText[kClasses + 1] = {
     "",
     "* Anzahl neuer H\xF6hen amtlicher Nivellementpunkte:  ",
-    "* Anzahl neuer H\xF6hen st\xE4" "dtischer Nivellementpunkte:",
+    "* Anzahl neuer H\xF6hen st\344dtischer Nivellementpunkte:",
     "* Anzahl neuer H\xF6hen NivP der Bergbauinstitutionen:",
     "* Anzahl neuer H\xF6hen Schwerefestpunkte:            ",
     "* Anzahl neuer H\xF6hen Trigonometrischer Punkte:     ",
