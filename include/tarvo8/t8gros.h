@@ -15,8 +15,10 @@ extern "C" {
 #endif
 
 /* IERR: error code of the run (0 success). CMELD: 4 message lines of 132 bytes each,
- * Latin-1, blank-filled. CINI: path of the INI file, 256 bytes blank-padded. The two
- * lengths are accepted and not used. */
+ * Latin-1, blank-filled. CINI: path of the INI file, 256 bytes blank-padded.
+ * LCINI: bytes of CINI that are read, at most 256 (a shorter path is taken as padded with
+ * blanks). LCMELD: below 132, CMELD is 4 lines of LCMELD bytes each, every message line cut
+ * to that length; 132 or more keeps 4 x 132 bytes. A null length counts as the full size. */
 TARVO8_EXPORT void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const char* CINI,
                           const int32_t* LCINI);
 

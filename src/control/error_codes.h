@@ -59,6 +59,13 @@ enum ErrorCode : int32_t {
   kSectionWithoutStart = 77,  // **2023**: a section whose first point is 0
   kNodeFreePart = 78,         // sections on no line: a part of the network without any node
   kLineSequenceFull = 79,     // line entries and parked spurs exceed MAXSTR
+
+  // Files that fail after their open, and outputs that would destroy a file of the run.
+  kLineTooLong = 90,          // an input line longer than 65536 bytes (file and line named)
+  kReadError = 91,            // an input cannot be read on (file and line named)
+  kWriteError = 92,           // a write, flush or close of an output fails (file named)
+  kOutputIsInput = 93,        // an output names an input of the run (both named; nothing opened)
+  kOutputsOneFile = 94,       // two outputs name one file (both named; nothing opened)
 };
 
 }  // namespace tarvo8

@@ -134,8 +134,8 @@ void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAP
         pts.IPST(K) = 8;
         pts.IHST(K) = 8;
         pts.JANN(K) = 0;
-        // A connection code stated without any height group has no height to hold.
-        pts.LPAP(K) = kNoAp;
+        // LPAP stays as read: the point is no connection point (it is not in LAP and its
+        // degree stays positive), and the sorted input list and the writers show its AP.
       }
       z.put(38, pts.CMARK(K).view());
       z.put(41, pts.CNAM(K).view());  // the line keeps the stars that are blanked here

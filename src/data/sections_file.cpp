@@ -259,6 +259,7 @@ bool Reader::enter_point(double X, int32_t direction, int32_t& K) {
   if (status == 2) {
     pts_.LPS(K) = direction == 1 ? L : -L;
     pts_.KLJP(K) = 0;
+    pts_.KSTM(K) = 0;  // no spur mark before the spur sections are set aside
   } else {
     LSS(sec_.LSS1, sec_.LSS2, pts_.LPS, K, L, direction);
   }

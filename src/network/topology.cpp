@@ -12,21 +12,19 @@
 namespace tarvo8 {
 namespace {
 
-// A point's degree with the spur codes of a parked section: 11 at the dead end, 33 at the foot.
-constexpr int32_t kSideCode = 11;
-constexpr int32_t kFootCode = 33;
-
-// Working form of KLJP during the line assembly: the degree d becomes 101 d, whose remainder
-// modulo 100 falls by one for every section end a line takes.
-constexpr int32_t kWorkScale = 101;
-constexpr int32_t kWorkDivisor = 100;
-constexpr int32_t kFootFirstReached = kFootCode * kWorkScale - 1;  // 3332
+// Spur marks (KSTM) at the two ends of a parked spur section. They stand beside the degree
+// KLJP, which keeps the number of section ends, so a point with 11, 33 or 100 and more section
+// ends is a node like any other.
+constexpr int8_t kSideMark = 1;  // the dead end
+constexpr int8_t kFootMark = 3;  // the point with three section ends the spur hangs at
+// The free ends of a foot right after the first line has reached it: its spur goes in next.
+constexpr int32_t kFootFirstReached = 2;
 
 // Node-free sections named one by one in the listing; the rest are counted.
 constexpr int32_t kNodeFreeNamed = 20;
 
-// Takes one section end at a point in the working form: one step toward zero.
-void consume(int32_t& kljp) { kljp += kljp < 0 ? 1 : -1; }
+// Takes one of a point's free section ends.
+void consume(int32_t& free_ends) { free_ends -= 1; }
 
 // Listing record and message line 1 with the same text; STOLIN then leaves line 1 as it is.
 void fail(int32_t& IERR, Cmeld& CMELD, Listing& lst, std::string_view text, int32_t code) {
@@ -49,11 +47,10 @@ bool sequence_full(int32_t& IERR, Cmeld& CMELD, Listing& lst, const KAPAZ& kapaz
 }
 
 // Back from the working state of the line assembly: LSP1 of every walked or parked section
-// positive again, KLJP divided back, the node identifiers positive. A section that no line
-// took and that is not parked comes out with a negative LSP1, which marks it for the caller.
+// positive again, the node identifiers positive. A section that no line took and that is not
+// parked comes out with a negative LSP1, which marks it for the caller.
 void restore(Points& pts, Sections& sec, const Nodes& nod, const ZAEHL& zaehl) {
   for (int32_t s = 1; s <= zaehl.NSTR; ++s) sec.LSP1(s) = -sec.LSP1(s);
-  for (int32_t k = 1; k <= zaehl.NPKT; ++k) pts.KLJP(k) /= kWorkDivisor;  // truncates toward zero
   for (int32_t i = 1; i <= zaehl.NKNOT; ++i) pts.PPKZ(nod.LUP(i)) = -pts.PPKZ(nod.LUP(i));
 }
 
@@ -119,6 +116,7 @@ void LINZST(Points& pts, Sections& sec, const ZAEHL& zaehl, const KAPAZ& kapaz, 
   heads[0].assign(" 3.ABSCHNITT: FOLGENDE STICHSTRECKEN WERDEN VOR DER AUSGLEICHUNG ELIMINIERT");
   heads[1].assign(" " + std::string(74, '-'));
 
+  for (int32_t i = 1; i <= zaehl.NPKT; ++i) pts.KSTM(i) = 0;
   for (int32_t i = 1; i <= zaehl.NPKT; ++i) {
     if (pts.KLJP(i) != 1) continue;
     if (pts.LPS(i) == 0) {
@@ -131,15 +129,16 @@ void LINZST(Points& pts, Sections& sec, const ZAEHL& zaehl, const KAPAZ& kapaz, 
     const bool i_is_second = pts.LPS(i) < 0;
     const int32_t F = i_is_second ? sec.LSP1(L) : sec.LSP2(L);
     const int32_t entry = i_is_second ? MAXSTR + L : -(MAXSTR + L);
-    if (F < 1 || F > zaehl.NPKT || pts.KLJP(F) != 3) continue;
+    // A foot takes one spur: once marked it is no longer a point with three free section ends.
+    if (F < 1 || F > zaehl.NPKT || pts.KLJP(F) != 3 || pts.KSTM(F) != 0) continue;
     // With no room left at the tail the section stays in the network; the line assembly then
     // reports the full line sequence.
     if (MAXSTR - NSTICH < 1) continue;
     sec.LISQ(MAXSTR - NSTICH) = entry;
     NSTICH += 1;
     sec.LSP1(L) = -sec.LSP1(L);
-    pts.KLJP(F) *= kSideCode;  // 3 -> 33
-    pts.KLJP(i) *= kSideCode;  // 1 -> 11
+    pts.KSTM(F) = kFootMark;
+    pts.KSTM(i) = kSideMark;
     SEIWEC(lst, 2, 2, heads);
     lst.write(Rec()
                   .A("0")
@@ -163,7 +162,7 @@ void KNOT(int32_t& IERR, Cmeld& CMELD, const Points& pts, Nodes& nod, ZAEHL& zae
   zaehl.NKNOT = 0;
   for (int32_t k = 1; k <= zaehl.NPKT; ++k) {
     const int32_t d = pts.KLJP(k);
-    if (d == 0 || d == 2 || d == kSideCode || d == kFootCode) continue;
+    if (d == 0 || d == 2 || pts.KSTM(k) != 0) continue;
     zaehl.NKNOT += 1;
     if (zaehl.NKNOT > kapaz.MAXKNOT) {
       const Rec r = Rec()
@@ -195,14 +194,14 @@ void SORTGA(ConnPoints& ap, const Points& pts, const ZAEHL& zaehl) {
 void LINZUS(int32_t& IERR, Cmeld& CMELD, Points& pts, Sections& sec, const Nodes& nod, ZAEHL& zaehl,
             const KAPAZ& kapaz, int32_t NSTICH, Listing& lst) {
   const int32_t MAXSTR = kapaz.MAXSTR;
-  auto& KLJP = pts.KLJP;
+  auto& KFREI = pts.KFREI;
   auto& LISQ = sec.LISQ;
   zaehl.NLIN = 0;
   int32_t J = 0;
 
-  // Node identifiers negative: a negative identifier ends a line.
+  // Node identifiers negative: a negative identifier ends a line. Every section end is free.
   for (int32_t i = 1; i <= zaehl.NKNOT; ++i) pts.PPKZ(nod.LUP(i)) = -pts.PPKZ(nod.LUP(i));
-  for (int32_t k = 1; k <= zaehl.NPKT; ++k) KLJP(k) *= kWorkScale;
+  for (int32_t k = 1; k <= zaehl.NPKT; ++k) KFREI(k) = std::abs(pts.KLJP(k));
 
   // Every failure leaves the tables as they were before the assembly.
   auto abort = [&] {
@@ -212,7 +211,7 @@ void LINZUS(int32_t& IERR, Cmeld& CMELD, Points& pts, Sections& sec, const Nodes
 
   for (int32_t i = 1; i <= zaehl.NKNOT; ++i) {
     const int32_t node = nod.LUP(i);
-    while (std::abs(KLJP(node)) % kWorkDivisor != 0) {
+    while (KFREI(node) > 0) {
       zaehl.NLIN += 1;
       if (zaehl.NLIN > kapaz.MAXLIN) {
         const Rec r = Rec()
@@ -235,21 +234,19 @@ void LINZUS(int32_t& IERR, Cmeld& CMELD, Points& pts, Sections& sec, const Nodes
           return;
         }
         J += 1;
-        const int32_t before = KLJP(K);
-        consume(KLJP(K));
+        consume(KFREI(K));
         int32_t LS = 0;
         int32_t IR = 0;
         FPS(IERR, CMELD, pts, sec, K, LS, IR, lst);
         if (IERR != 0) {
-          KLJP(K) = before;  // no section left the point: its count stays as it was
           abort();
           return;
         }
-        consume(KLJP(K));
+        consume(KFREI(K));
         sec.LSP1(LS) = -sec.LSP1(LS);
         LISQ(J) = IR == 1 ? LS : -LS;
         last = J;
-        if (KLJP(K) == kFootFirstReached) {
+        if (pts.KSTM(K) == kFootMark && KFREI(K) == kFootFirstReached) {
           LINZSQ(IERR, CMELD, pts, sec, kapaz, K, J, NSTICH, lst);
           if (IERR != 0) {
             abort();
@@ -330,8 +327,8 @@ void LINZSQ(int32_t& IERR, Cmeld& CMELD, Points& pts, Sections& sec, const KAPAZ
     if (sequence_full(IERR, CMELD, lst, kapaz, J, NSTICH)) return;
     J += 1;
     sec.LISQ(J) = e;
-    consume(pts.KLJP(K));
-    consume(pts.KLJP(side));
+    consume(pts.KFREI(K));
+    consume(pts.KFREI(side));
     return;
   }
   fail(IERR, CMELD, lst, " **2027** FEHLER: STICHSTRECKENFUSSPKT NICHT GEFUNDEN", kSpurFootMissing);

@@ -1,11 +1,13 @@
 #include "run/run_sequence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "control/control_step.h"
 #include "control/error_codes.h"
+#include "control/file_checks.h"
 #include "control/messages.h"
 #include "data/key_file.h"
 #include "data/point_file_writers.h"
@@ -17,9 +19,18 @@
 #include "network/iteration.h"
 #include "network/line_list.h"
 #include "network/line_quantities.h"
+#include "network/loop_chart.h"
+#include "network/loop_preparation.h"
+#include "network/loop_tracing.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
 #include "network/topology.h"
+#include "output/measuring_statistics.h"
+#include "output/net_map_file.h"
+#include "output/new_heights_list.h"
+#include "output/path_against_air_line.h"
+#include "output/point_position_chart.h"
+#include "output/register_update_file.h"
 #include "tarvo8/t8gros.h"
 
 namespace tarvo8 {
@@ -47,6 +58,8 @@ struct RunValues {
   int32_t NMERZ = 0;   // common meridian strip or UTM zone
   int32_t IBW = 0;     // bandwidth of the normal matrix
   double PLL = 0.0;    // weighted sum of the squared observations
+  int32_t IFSCHL = 0;  // 0: the loop computation may go on
+  int32_t NUMF = 0;    // perimeter loops
 };
 
 // Step 4: reading and analysis. Returns with IERR set when a tested step fails.
@@ -68,7 +81,23 @@ void read_and_analyse(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunVa
   NAEHOE(m.sec, m.pts, m.zaehl, m.fehlw, lst);
   KOOANA(m.pts, m.nod, m.zaehl, m.kapaz, m.schalt, m.bezsys, m.fehlw, v.NMERZ, lst);
   KOOUMF(m.pts, m.zaehl, m.schalt, m.fehlw, v.NMERZ, lst);
+  if (s.LOP(4) == 0 && s.LOP(41) > 1) SERPEN(m.pts, m.sec, m.zaehl, lst);
   if (s.LOP(43) == 1) RAND(m.pts, m.zaehl, m.fehlw, m.randk);
+  if (s.LOP(26) == 0 && s.LOP(42) > 0) PUEB(m.pts, m.zaehl, m.fehlw, m.randk, lst);
+}
+
+// Step 7: the result files and final listings of a run through the adjustment (course 0) or
+// of the analysis alone (course 3); each writer decides by its own switches.
+void outputs(int32_t course, Model& m, UnitTable& units, Listing& lst) {
+  if (course == 3) {
+    PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
+    return;
+  }
+  if (m.schalt.LOP(9) != 0) PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
+  FEBER(m.sec, m.keys, m.zaehl, m.schalt, m.messl, lst);
+  NIPPFI(m.pts, m.sec, m.zaehl, m.schalt, m.hfakt, m.hform, m.titel, units, m.kanal);
+  NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
+  NIPPRI(m.pts, m.sec, m.zaehl, m.schalt, m.label, m.hform, m.fehlw, lst);
 }
 
 // Step 5: the adjustment, pass by pass; step 6: the gravity stop.
@@ -88,7 +117,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   // 3. Line quantities and the profile, once.
   LINMAC(IERR, CMELD, m.sec, m.lin, m.zaehl, m.kapaz, m.ausgl, lst);
   if (IERR != 0) return;
-  LLU(m.lin, m.nod, m.zaehl);
+  LLU(m.lin, m.nod, m.zaehl, m.pts.KPUN);
   NPR(m.nod, m.lin, m.zaehl, v.IBW);
   // 4. Without a reduction the first pass is the final pass.
   ITERA& it = m.itera;
@@ -110,6 +139,18 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
       IERR = kSingularMatrix;
       return;
+    }
+    // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
+    // asked for.
+    if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
+      SCHLVR(m.sec, m.pts, m.lin, m.zaehl, m.kapaz);
+      SCHLPR(m.pts, m.sec, m.lin, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) {
+        SLKORG(m.pts, m.lin, m.nod, m.loops, m.zaehl, m.kapaz, m.schalt, v.NUMF, IERR, CMELD, lst);
+        if (IERR != 0) return;
+        if (s.LOP(30) == 0) SLUEB(m.pts, m.nod, m.loops, m.zaehl, m.randk, m.fehlw, v.NUMF, lst);
+      }
     }
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
@@ -149,31 +190,41 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   if (NMAX < m.kapaz.MAXKNOT) m.kapaz.MAXKNOT = NMAX;
 
   // 3. Reset and control step.
-  INIINI(m.kapaz, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
+  INIINI(m.kapaz, m.extent, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
   ControlBlocks cb{units, m.kanal, m.titel, m.schalt, m.hform, m.hfakt, m.ausgl, m.seikon};
+  units.clear_failure();
   STEUER(IERR, CMELD, CINI, kUnitSecondary, kUnitIni, cb, system_clock_now());
   Listing lst{units, m.kanal, m.seikon, m.titel};
+  // A file that failed after its open (a line beyond the bound, a read or write error) ends
+  // the run at the next of these checks, whatever the step made of it.
+  end_on_file_failure(IERR, CMELD, units, &lst);
 
+  RunValues v;
   if (IERR == 0) {
     const int32_t course = m.schalt.LOP(10);
-    RunValues v;
     // 4. Reading and analysis, and 5. the adjustment, for courses other than 2.
     if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
+    end_on_file_failure(IERR, CMELD, units, &lst);
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
+    end_on_file_failure(IERR, CMELD, units, &lst);
     // 7. Outputs by course.
-    if (IERR == 0 && course == 0) {
-      NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
-    }
+    if (IERR == 0 && (course == 0 || course == 3)) outputs(course, m, units, lst);
     if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;
     }
   }
 
-  // 8. End.
-  if (IERR == 0) closing_block(lst);
-  STOLIN(CMELD);
+  // 8. End. The result files are written out and closed first, so that a failure of one of
+  // them still reaches the listing; the listing's own failure reaches the message lines only.
+  note_extent(m.extent, m.zaehl, v.NSTICH);
   const KANAL& k = m.kanal;
+  for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.close(unit);
+  end_on_file_failure(IERR, CMELD, units, &lst);
+  if (IERR == 0) closing_block(lst);
+  units.close(k.IOUT);
+  end_on_file_failure(IERR, CMELD, units, nullptr);
+  STOLIN(CMELD);
   for (int32_t unit : {k.ISTRD, k.IPKTD, k.ISCHD, k.IDATU, k.IDATN, k.IDATL, k.IOUT, k.IDATZ,
                        kUnitSecondary, kUnitIni}) {
     units.close(unit);
@@ -182,17 +233,22 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
 
 }  // namespace tarvo8
 
-extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* /*LCMELD*/, const char* CINI,
-                       const int32_t* /*LCINI*/) {
+extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const char* CINI,
+                       const int32_t* LCINI) {
   using namespace tarvo8;
   // The tables live for the life of the library; they are made on the first call.
-  static Model model;
+  Model& model = entry_model();
   static UnitTable units;
   Cmeld meld;
+  // Only the bytes the caller vouches for are read: a C caller's path may end well before
+  // 256 bytes, and the message buffer may be shorter than 4 x 132.
   Text<256> ini;
-  ini.put(1, std::string_view(CINI, 256));
+  const int32_t lini = CINI == nullptr ? 0 : LCINI == nullptr ? 256 : std::clamp<int32_t>(*LCINI, 0, 256);
+  if (lini > 0) ini.put(1, std::string_view(CINI, static_cast<std::size_t>(lini)));
   int32_t ierr = 0;
   run(ierr, meld, ini, model, units);
-  *IERR = ierr;
-  for (int i = 1; i <= 4; ++i) std::memcpy(CMELD + 132 * (i - 1), meld(i).data(), 132);
+  if (IERR != nullptr) *IERR = ierr;
+  if (CMELD == nullptr) return;
+  const int32_t w = LCMELD == nullptr || *LCMELD >= 132 ? 132 : std::max<int32_t>(*LCMELD, 0);
+  for (int i = 1; i <= 4; ++i) std::memcpy(CMELD + w * (i - 1), meld(i).data(), static_cast<std::size_t>(w));
 }

@@ -132,7 +132,8 @@ const StateCase kStates[] = {
      },
      kNoHeightInfo.c_str(), true, line_with([](PRec& r) { r.P = r.A = r.H = r.HST = r.year = ""; }), 8, 8, 0,
      "VM", "NAME EINS", -99, 1},
-    {"NoHeightInformationDropsConnectionCode",
+    // The connection code stays as read; the point is no connection point all the same.
+    {"NoHeightInformationKeepsConnectionCode",
      [](Completeness& c, Points& p, int32_t K) {
        c.full(K);
        p.IPST(K) = -9;
@@ -143,7 +144,7 @@ const StateCase kStates[] = {
        p.LPAP(K) = 2;
      },
      kNoHeightInfo.c_str(), true, line_with([](PRec& r) { r.P = r.A = r.H = r.HST = r.year = ""; }), 8, 8, 0,
-     "VM", "NAME EINS", -99, 1},
+     "VM", "NAME EINS", 2, 1},
     {"KindEightWithoutHeightIsKept",
      [](Completeness& c, Points& p, int32_t K) {
        c.full(K);

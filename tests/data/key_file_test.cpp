@@ -489,7 +489,7 @@ TEST_F(KeyFileHostile, EndInsideAnUnusedBlock) {
 }
 
 TEST_F(KeyFileHostile, OverlongLinesAreCutAtTheirColumns) {
-  const std::string huge(100000, 'X');
+  const std::string huge(65000, 'X');
   const Lines got = run(key_file({{1, {"   1 " + huge, "   2 ZWEI"}},
                                   {3, {huge}},  // a whole line of junk: not a key
                                   {5, {huge}},

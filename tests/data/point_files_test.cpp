@@ -188,7 +188,7 @@ TEST_F(Driver, KeywordInAnyLetterCaseWithTrailingText) {
 }
 
 TEST_F(Driver, HeaderLinesAreCutAtColumn114) {
-  const std::string longline = "TARVO-Punktdateiformat 20080901" + std::string(100000, 'x');
+  const std::string longline = "TARVO-Punktdateiformat 20080901" + std::string(65000, 'x');
   const std::string prim = longline + "\nLAGE DHDN90\nH\xD6HE DHHN12\nSCHWERE DHSN82\n";
   EXPECT_EQ(niplis(&prim), 0);
   EXPECT_EQ(m->pkopf.ZI11.view(), longline.substr(0, 114));

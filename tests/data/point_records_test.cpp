@@ -602,7 +602,7 @@ TEST_F(Readers, RandomBytesNeverBreakTheReader) {
 
 TEST_F(Readers, LongLineIsCutAtColumn114) {
   PRec a;
-  std::string line = a.str() + std::string(100000 - 114, 'x');
+  std::string line = a.str() + std::string(65536 - 114, 'x');
   PRec b;
   b.id = "    1    2";
   primary(line + "\n" + b.str() + "\r\n");  // a CRLF line reads like any other

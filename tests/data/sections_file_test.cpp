@@ -855,14 +855,14 @@ TEST_F(SectionsFile, HostileInputEndsWithACode) {
   // Binary zeros.
   run(std::string(83, '\0') + "\n" + kEnd + "\n");
   expect_failure(kBadSectionRecord, " **2100** FEHLER BEIM LESEN DER BEOBACHTUNGSDATEN ** IN ZEILE     3");
-  // A line of 100000 characters reads as its first 83 columns: here a valid section.
-  run(std::string(100000, '8') + "\n");
+  // A line of 65536 characters reads as its first 83 columns: here a valid section.
+  run(std::string(65536, '8') + "\n");
   expect_failure(kSectionsEnd, " **** UNERWARTETES ENDE DER BEOBACHTUNGSDATEI NACH ZEILE     3 ****");
   EXPECT_EQ(m->zaehl.NSTR, 1);
   EXPECT_EQ(m->sec.ITRU(4, 1), 8888888);
   EXPECT_EQ(m->keys.MART(9), 1);
   // Characters beyond column 83 of the end record do not count.
-  EXPECT_EQ(run(file_of({sec(101, 102), kEnd + std::string(100000, 'X')})), 0);
+  EXPECT_EQ(run(file_of({sec(101, 102), kEnd + std::string(65000, 'X')})), 0);
   // The file ends inside a record (no newline): the part read counts as blank-padded. Cut in
   // the point number, the record is a section without a distance; cut before it, a check sum.
   run(sec(101, 102) + "\n" + sec(102, 103).substr(0, 53));

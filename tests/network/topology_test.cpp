@@ -131,19 +131,25 @@ class Topology : public ::testing::Test {
     return v;
   }
 
-  // LSP1, LSP2 and PPKZ as before; KLJP as before except the two ends of every parked spur.
+  // LSP1, LSP2, PPKZ and the degrees KLJP as before; the spur marks at the two ends of every
+  // parked spur (1 the dead end, 3 the foot) and nowhere else.
   void expect_restored(const Snapshot& s) const {
-    Snapshot want = s;
+    std::vector<int32_t> marks(s.KLJP.size(), 0);
     for (int32_t e : parked()) {
       const int32_t L = std::abs(e) - m->kapaz.MAXSTR;
-      want.KLJP[static_cast<std::size_t>(s.LSP1[static_cast<std::size_t>(L - 1)] - 1)] *= 11;
-      want.KLJP[static_cast<std::size_t>(s.LSP2[static_cast<std::size_t>(L - 1)] - 1)] *= 11;
+      const int32_t p1 = s.LSP1[static_cast<std::size_t>(L - 1)];
+      const int32_t p2 = s.LSP2[static_cast<std::size_t>(L - 1)];
+      marks[static_cast<std::size_t>((e > 0 ? p1 : p2) - 1)] = 3;  // the entry runs from the foot
+      marks[static_cast<std::size_t>((e > 0 ? p2 : p1) - 1)] = 1;
     }
     const Snapshot now = snapshot();
-    EXPECT_EQ(now.LSP1, want.LSP1);
-    EXPECT_EQ(now.LSP2, want.LSP2);
-    EXPECT_EQ(now.KLJP, want.KLJP);
-    EXPECT_EQ(now.PPKZ, want.PPKZ);
+    EXPECT_EQ(now.LSP1, s.LSP1);
+    EXPECT_EQ(now.LSP2, s.LSP2);
+    EXPECT_EQ(now.KLJP, s.KLJP);
+    EXPECT_EQ(now.PPKZ, s.PPKZ);
+    std::vector<int32_t> got;
+    for (int32_t k = 1; k <= m->zaehl.NPKT; ++k) got.push_back(m->pts.KSTM(k));
+    EXPECT_EQ(got, marks);
   }
 
   std::vector<std::string> listing() {
@@ -357,7 +363,7 @@ TEST_F(Topology, SpurLinesShowSectionFootAndSidePoint) {
   m->kapaz.MAXSTR = 68000;
   // Spur 1: side point 512300042 is the end point of section 1 (printed negative); spur 2:
   // side point 700000005 is the start point of section 4. The dead ends 512300001 and
-  // 512300004 stay: their feet already read 33.
+  // 512300004 stay: their feet already carry the foot mark.
   build({{512300002, 512300042},
          {512300001, 512300002},
          {512300002, 512300003},
@@ -426,13 +432,17 @@ TEST_F(Topology, DeadEndWithoutSectionListStopsTheSpurSearch) {
 // ---------------------------------------------------------------------------------------------
 // Nodes and sorting
 
-TEST_F(Topology, NodesAreThePointsWithDegreeOtherThanTwoOrSpurCodes) {
-  const int32_t degrees[] = {0, 1, 2, 3, 4, 11, 33, -1, -2, -3, 12, 34, 22, 100};
-  const bool node[] = {false, true, false, true, true, false, false, true, true, true, true, true, true, true};
+TEST_F(Topology, NodesAreThePointsWithDegreeOtherThanTwoAndNoSpurMark) {
+  // Points 15 and 16 are the ends of a parked spur; 11, 33 and 100 section ends are degrees.
+  const int32_t degrees[] = {0, 1, 2, 3, 4, 11, 33, -1, -2, -3, 12, 34, 22, 100, 1, 3};
+  const int8_t marks[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 3};
+  const bool node[] = {false, true, false, true, true, true, true, true,
+                       true,  true, true,  true, true, true, false, false};
   int32_t n = 0;
   for (int32_t d : degrees) {
     ++n;
     m->pts.KLJP(n) = d;
+    m->pts.KSTM(n) = marks[n - 1];
     m->pts.PPKZ(n) = 1000.0 * (20 - n);
   }
   m->zaehl.NPKT = n;
@@ -552,7 +562,7 @@ TEST_F(Topology, PartWithoutNodeEndsTheRunWithCode78) {
        {"**** NETZTEIL OHNE KNOTENPUNKT: NIV-STRECKE     2 VON        7000. NACH        8000.",
         "**** NETZTEIL OHNE KNOTENPUNKT: NIV-STRECKE     3 VON        8000. NACH        9000.",
         "**** NETZTEIL OHNE KNOTENPUNKT: NIV-STRECKE     4 VON        9000. NACH        7000."}},
-      // The dead end 4000 goes, its foot 2000 reads 33: no node is left, the spur is not named.
+      // The dead end 4000 goes, its foot 2000 is marked: no node is left, the spur is not named.
       {"RingWhoseSpurWasSetAside",
        {{2000, 1000}, {1000, 3000}, {3000, 2000}, {4000, 2000}},
        {"**** NETZTEIL OHNE KNOTENPUNKT: NIV-STRECKE     1 VON        2000. NACH        1000.",
@@ -589,32 +599,35 @@ TEST_F(Topology, LongNodeFreeRingNamesTwentySectionsAndCountsTheRest) {
   EXPECT_EQ(lines[lines.size() - 2], "**** UND     5 WEITERE NIV-STRECKEN OHNE KNOTENPUNKT");
 }
 
-// A point with 11 section ends is no node and the walk passes through it, until the odd end
-// finds no free section; one with exactly 33 ends is taken for a foot whose spur is missing.
-TEST_F(Topology, ElevenAndThirtyThreeSectionEnds) {
+// A point with 11, 33 or 100 section ends is a node like any other: the degree is no spur
+// mark, and the count of free ends does not wrap at 100.
+TEST_F(Topology, ElevenThirtyThreeAndHundredSectionEndsAtOnePoint) {
   struct Case {
-    int32_t loops;
-    int32_t code;
-    std::string text;
+    int32_t ends;
+    bool second_dead_end;  // a second section 3000-2000 besides 1000-2000
   };
-  for (const Case& c : {Case{5, 76, " **2022** R-ROHR , ZEIGER LPS (     2) = NULL"},
-                        Case{16, 23, " **2027** FEHLER: STICHSTRECKENFUSSPKT NICHT GEFUNDEN"}}) {
-    SCOPED_TRACE(c.loops);
+  for (const Case& c : {Case{11, false}, Case{33, false}, Case{100, true}}) {
+    SCOPED_TRACE(c.ends);
     reset(100);
     add(1000, 2000);
-    for (int32_t i = 0; i < c.loops; ++i) add(2000, 2000);
-    EXPECT_EQ(m->pts.KLJP(2), 2 * c.loops + 1);
+    if (c.second_dead_end) add(3000, 2000);
+    const int32_t loops = (c.ends - (c.second_dead_end ? 2 : 1)) / 2;
+    for (int32_t i = 0; i < loops; ++i) add(2000, 2000);
+    ASSERT_EQ(m->pts.KLJP(2), c.ends);
     const Snapshot before = snapshot();
-    EXPECT_EQ(run(), c.code);
-    EXPECT_EQ(node_ids(), (std::vector<double>{1000}));
-    EXPECT_EQ(meld1(), c.text);
-    EXPECT_EQ(listing().back(), c.text.substr(1));
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(NSTICH, 0);
+    std::vector<double> nodes = {1000, 2000};
+    if (c.second_dead_end) nodes.push_back(3000);
+    EXPECT_EQ(node_ids(), nodes);
     expect_restored(before);
-    // The walk went from the node into the point and on through its sections in list order.
-    EXPECT_EQ(m->sec.LISQ(1), 1);
-    if (c.loops == 5) {
-      EXPECT_EQ(lisq(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-    }
+    // One line per dead end, then one closed line per loop at 2000, each section once.
+    std::vector<int32_t> want = {201};
+    if (c.second_dead_end) want.push_back(-202);  // from 2000 to 3000 against its direction
+    const int32_t first_loop = c.second_dead_end ? 3 : 2;
+    for (int32_t i = 0; i < loops; ++i) want.push_back(200 + first_loop + i);
+    EXPECT_EQ(lisq(), want);
+    EXPECT_EQ(m->zaehl.NLIN, static_cast<int32_t>(want.size()));
   }
 }
 
@@ -678,10 +691,10 @@ void check_lines(const Model& mo, int32_t NSTICH, bool spurs, const Snapshot& be
   for (int32_t i = 1; i <= mo.zaehl.NKNOT; ++i) pos[static_cast<std::size_t>(mo.nod.LUP(i))] = i;
   auto deg0 = [&](int32_t k) { return before.KLJP[static_cast<std::size_t>(k - 1)]; };
 
-  // The nodes are exactly the points with a degree other than 0, 2, 11, 33, by identifier.
+  // The nodes are exactly the points with a degree other than 0 and 2 and no spur mark.
   for (int32_t k = 1; k <= mo.zaehl.NPKT; ++k) {
     const int32_t d = mo.pts.KLJP(k);
-    EXPECT_EQ(pos[static_cast<std::size_t>(k)] != 0, d != 0 && d != 2 && d != 11 && d != 33) << k;
+    EXPECT_EQ(pos[static_cast<std::size_t>(k)] != 0, d != 0 && d != 2 && mo.pts.KSTM(k) == 0) << k;
   }
   for (int32_t i = 2; i <= mo.zaehl.NKNOT; ++i) {
     EXPECT_LT(mo.pts.PPKZ(mo.nod.LUP(i - 1)), mo.pts.PPKZ(mo.nod.LUP(i)));
@@ -721,7 +734,9 @@ void check_lines(const Model& mo, int32_t NSTICH, bool spurs, const Snapshot& be
       const int32_t a = mo.sec.LSP1(s), b = mo.sec.LSP2(s);
       if (spur_of[static_cast<std::size_t>(s)] != 0 || a == b) continue;
       for (auto [dead, foot] : {std::pair{a, b}, std::pair{b, a}}) {
-        EXPECT_FALSE(mo.pts.KLJP(dead) == 1 && mo.pts.KLJP(foot) == 3) << "section " << s;
+        EXPECT_FALSE(mo.pts.KLJP(dead) == 1 && mo.pts.KSTM(dead) == 0 && mo.pts.KLJP(foot) == 3 &&
+                     mo.pts.KSTM(foot) == 0)
+            << "section " << s;
       }
     }
   }
@@ -749,8 +764,10 @@ void check_lines(const Model& mo, int32_t NSTICH, bool spurs, const Snapshot& be
       EXPECT_NE(spur_of[static_cast<std::size_t>(LS)], 0);
       EXPECT_GT(NS, 0) << "a spur never ends a line";
       EXPECT_EQ(prev_spur, 0) << "two spurs in a row";
-      EXPECT_EQ(mo.pts.KLJP(KA), 33);
-      EXPECT_EQ(mo.pts.KLJP(KE), 11);
+      EXPECT_EQ(mo.pts.KSTM(KA), 3);
+      EXPECT_EQ(mo.pts.KSTM(KE), 1);
+      EXPECT_EQ(mo.pts.KLJP(KA), 3);
+      EXPECT_EQ(mo.pts.KLJP(KE), 1);
       prev_spur = 1;  // the walk goes on from the foot
     } else {
       EXPECT_EQ(spur_of[static_cast<std::size_t>(LS)], 0);

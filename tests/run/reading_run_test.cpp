@@ -942,7 +942,7 @@ struct HostileCase {
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string kLong(100000, 'x');
+const std::string kLong(65000, 'x');
 
 const std::vector<HostileCase> kHostile = {
     // Sections file.
@@ -959,9 +959,9 @@ const std::vector<HostileCase> kHostile = {
     {"SectionsLongLineOfLetters", [](RunFixture& f) { f.section_records.insert(f.section_records.begin(), kLong); },
      8},
     {"SectionsSoundRecordWithLongTail",
-     [](RunFixture& f) { f.section_records[1] += random_bytes(100000, 3, false); }, 0},
+     [](RunFixture& f) { f.section_records[1] += random_bytes(65000, 3, false); }, 0},
     {"SectionsLongBlankLine",
-     [](RunFixture& f) { f.section_records.insert(f.section_records.begin(), std::string(100000, ' ')); }, 0},
+     [](RunFixture& f) { f.section_records.insert(f.section_records.begin(), std::string(65536, ' ')); }, 0},
     {"SectionsRecordCutAfterColumn60",
      [](RunFixture& f) { f.section_records[1] = f.section_records[1].substr(0, 60); }, 6},
     {"SectionsNulBytesInNumbers",

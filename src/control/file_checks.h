@@ -1,0 +1,35 @@
+// Checks of the run's files beyond their opens: no output may be another file of the run,
+// and a file that failed after its open (a line beyond the bound, a read error, a write,
+// flush or close error) ends the run with a code that names it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "control/page_control.h"
+#include "model/blocks.h"
+#include "util/text.h"
+#include "util/units.h"
+
+namespace tarvo8 {
+
+// One file of the run as the INI file names it: its name and the key it comes from.
+struct NamedFile {
+  const Text<256>* name;
+  std::string_view key;  // the INI key, or "INI-DATEI" for the INI file itself
+};
+
+// Compares every output with every input and with every other output (same regular file, or
+// the same name in one folder for files not yet there). On the first match IERR is set to 93
+// (an output is an input) or 94 (two outputs are one file), message lines 1 to 3 name both,
+// and false is returned; nothing has been opened for writing then.
+bool check_outputs_apart(int32_t& IERR, Cmeld& CMELD, const NamedFile* inputs, int n_inputs,
+                         const NamedFile* outputs, int n_outputs);
+
+// When the unit table remembers a failure not yet reported: IERR = 90 (line beyond the
+// bound), 91 (read error) or 92 (write, flush or close error), message lines 1 to 3 name the
+// file (and the line, for input), and the same lines go to the listing when lst is given and
+// the listing is not the file that failed. Returns true when it set IERR.
+bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing* lst);
+
+}  // namespace tarvo8
