@@ -417,5 +417,32 @@ TEST_F(PrintedList, SpurSectionHangsOffItsFoot) {
   EXPECT_NE(lst[static_cast<std::size_t>(s1 + 5)].find("(AUS    3 STRECKEN"), std::string::npos);
 }
 
+
+TEST_F(PrintedList, SectionOfOrder8HasNoCheckAndNoShareInSS) {
+  // B-C of order 8: its difference column stays blank and it does not count for SS, but its
+  // difference enters the line's WS sum.
+  section_records[1] = section_record(1, 2, 1, 3, 50000, 200, 7);
+  section_records[1].replace(29, 7, "8010101");
+  control = "K 40=3 3=0 2=0 8=1";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  const auto lst = listing();
+  int c = -1;
+  for (int i = at(lst, "LINIENVERZEICHNIS") + 1; c < 0 && i < static_cast<int>(lst.size()); ++i) {
+    const auto& prev = lst[static_cast<std::size_t>(i - 1)];
+    if (lst[static_cast<std::size_t>(i)].find("ANSCHLUSS C") != std::string::npos &&
+        prev.find("NEUPUNKT B") != std::string::npos) {
+      c = i;
+    }
+  }
+  ASSERT_GT(c, 0);
+  EXPECT_EQ(lst[static_cast<std::size_t>(c)].substr(0, 25), " 2.00   0.50000   0      ");
+  EXPECT_EQ(lst[static_cast<std::size_t>(c - 1)].substr(20, 5), "  3  ");
+  EXPECT_EQ(model->messl.NSS, 2);  // A-B and C-A
+  EXPECT_EQ(model->messl.NSL, 2);
+  // WS of the line A-B-C: 3 + 7 in 0.1 mm; SL from it over 3.5 km and from C-A.
+  EXPECT_NEAR(model->messl.SL, std::sqrt((1.0 * 1.0 / 3.5 + 0.09 / 1.2) * 0.25 / 2.0), 1e-6);
+  EXPECT_NEAR(model->messl.SS, std::sqrt((0.09 / 1.5 + 0.09 / 1.2) * 0.25 / 2.0), 1e-6);
+}
+
 }  // namespace
 }  // namespace tarvo8
