@@ -31,8 +31,6 @@ struct Limits {
 
 // State of the print, rebuilt at every printed line.
 struct Printer {
-  const Points& pts;
-  const SCHALT& schalt;
   HFORM& hform;
   const BEZSYS& bezsys;
   const FEHLW& fehlw;
@@ -241,7 +239,7 @@ void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix&
   const bool listing = final_pass && schalt.LOP(10) == 0;
   const int32_t land = schalt.LOP(19);
   const int32_t K1RS = zaehl.K1RS;
-  Printer pr{pts, schalt, hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
+  Printer pr{hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
   double run_ssq = 0.0, run_lsq = 0.0;
   int32_t run_nsq = 0, run_nl = 0;
 

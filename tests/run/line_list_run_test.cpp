@@ -444,5 +444,19 @@ TEST_F(PrintedList, SectionOfOrder8HasNoCheckAndNoShareInSS) {
   EXPECT_NEAR(model->messl.SS, std::sqrt((0.09 / 1.5 + 0.09 / 1.2) * 0.25 / 2.0), 1e-6);
 }
 
+
+TEST_F(PrintedList, PointWithoutCoordinatesShowsAsterisks) {
+  points[1].E = "";  // B without coordinates: nothing to convert, the fields overflow
+  points[1].N = "";
+  control = "K 40=3 3=0 2=0";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  const auto lst = listing();
+  Layout b;
+  b.put(2, " 1.50").put(7, "   0.50000").put(17, "   0").put(22, "  3  ");
+  point_fields(b, xb, 2, false, 0, "NEUPUNKT B", 0.0, 0.0);
+  b.put(94, std::string(12, '*')).put(107, std::string(11, '*'));
+  EXPECT_GE(at(lst, b.str()), 0);
+}
+
 }  // namespace
 }  // namespace tarvo8
