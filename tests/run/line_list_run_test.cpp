@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -456,6 +457,62 @@ TEST_F(PrintedList, PointWithoutCoordinatesShowsAsterisks) {
   point_fields(b, xb, 2, false, 0, "NEUPUNKT B", 0.0, 0.0);
   b.put(94, std::string(12, '*')).put(107, std::string(11, '*'));
   EXPECT_GE(at(lst, b.str()), 0);
+}
+
+
+// Limits of the line A-B-C set by the test: the misclosure lies exactly on one of them, or just
+// beyond it.
+double g_zl = -1.0, g_zu = 1.0;
+void WDHSet(const int32_t&, const int32_t&, const double&, double& ZL, double& ZU, int32_t& IST) {
+  ZL = g_zl;
+  ZU = g_zu;
+  IST = 0;
+}
+
+TEST_F(PrintedList, MisclosureExactlyOnTheLimitIsNotMarked) {
+  control = "K 40=3 3=0 2=0 8=1";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  Model& m = *model;
+  int32_t ja = 0, jc = 0;
+  for (int32_t j = 1; j <= m.zaehl.NKNOT; ++j) {
+    if (m.nod.LUP(j) == point(1)) ja = j;
+    if (m.nod.LUP(j) == point(3)) jc = j;
+  }
+  ASSERT_GT(ja, 0);
+  ASSERT_GT(jc, 0);
+  // W of the line as the pass forms it: x_C - x_A - (0.5 + 0.5).
+  const double w = m.nm.AMA(m.zaehl.K1RS + jc) - m.nm.AMA(m.zaehl.K1RS + ja) - 1.0;
+  ASSERT_NE(w, 0.0);
+  // A limit in mm whose thousandth is exactly w, and the next one towards zero.
+  const double inf = std::numeric_limits<double>::infinity();
+  double on = w * 1000.0;
+  for (int k = 0; k < 8 && on / 1000.0 != w; ++k) on = std::nextafter(on, on / 1000.0 < w ? inf : -inf);
+  ASSERT_EQ(on / 1000.0, w);
+  const double wider = std::nextafter(on, 2.0 * on);
+  const double beyond = std::nextafter(on, 0.0);
+  ASSERT_NE(beyond / 1000.0, w);
+  MisclosureLib lib = misclosure_library();
+  lib.WDH = WDHSet;
+  int n = 0;
+  for (double limit : {on, wider, beyond}) {
+    (w > 0 ? g_zu : g_zl) = limit;
+    (w > 0 ? g_zl : g_zu) = -limit;
+    const std::string name = dir.file("again" + std::to_string(++n) + ".ber");
+    ASSERT_EQ(units.open(7, name, OpenStatus::Either, true), 0);
+    Listing lst{units, m.kanal, m.seikon, m.titel};
+    m.itera.ITZUST = 1;
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst, lib);
+    units.close(7);
+    const auto again = testing_support::read_lines(name);
+    int marks = 0;
+    for (const auto& l : again) marks += l.find("** V ZU GROSS **") != std::string::npos ? 1 : 0;
+    // Only the limit just short of the misclosure marks the line A-B-C; the line A-C is marked
+    // by the same limits when its own misclosure lies beyond them.
+    const double w2 = m.nm.AMA(m.zaehl.K1RS + jc) - m.nm.AMA(m.zaehl.K1RS + ja) - 1.0008;
+    const int other = w2 < -std::fabs(limit) / 1000.0 || w2 > std::fabs(limit) / 1000.0 ? 1 : 0;
+    EXPECT_EQ(marks, (limit == beyond ? 1 : 0) + other) << n;
+  }
 }
 
 }  // namespace
