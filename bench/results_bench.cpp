@@ -184,6 +184,55 @@ void Reading(benchmark::State& state) {
   state.counters["sections"] = m->zaehl.NSTR;
 }
 
+// The statistics on tables of the run's capacity for keys: 68000 sections spread over 500
+// client and office keys, 500 observers and 50 instrument types; by chains or by the scan.
+void ManyKeys(benchmark::State& state, bool scan) {
+  static const auto m = [] {
+    auto t = std::make_unique<Model>();
+    Model& x = *t;
+    x.zaehl.NSTR = kMaxStr;
+    x.zaehl.NMEST = kMaxMst;
+    x.zaehl.NBEO = kMaxBeo;
+    x.zaehl.NINS = kMaxIns;
+    for (int32_t i = 1; i <= kMaxMst; ++i) x.keys.MEST(i) = i == 1 ? 0 : 10 + i;
+    for (int32_t i = 1; i <= kMaxBeo; ++i) x.keys.MBEO(i) = i;
+    for (int32_t i = 1; i <= kMaxIns; ++i) x.keys.MINS(i) = i - 1;
+    for (int32_t f = 1; f <= 10; ++f) x.keys.CORD(f).assign("ORDNUNG");
+    uint32_t r = 12345;
+    auto next = [&r](uint32_t n) {
+      r = r * 1664525u + 1013904223u;
+      return static_cast<int32_t>((r >> 8) % n);
+    };
+    for (int32_t L = 1; L <= kMaxStr; ++L) {
+      x.sec.ITRU(1, L) = next(3) == 0 ? 0 : x.keys.MEST(1 + next(kMaxMst));
+      x.sec.ITRU(2, L) = x.keys.MEST(1 + next(kMaxMst));
+      x.sec.ITRU(3, L) = 1 + next(kMaxBeo);
+      x.sec.ITRU(4, L) = next(10) * 1000000 + 10000 + next(kMaxIns) * 100 + 1;
+      x.sec.WEGS(L) = 0.1 + next(200) / 100.0;
+      x.sec.DIFF(L) = next(40) / 10.0 - 2.0;
+    }
+    return t;
+  }();
+  const std::string listing = setup().dir + "/statistics.ber";
+  static UnitTable units;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (units.open(m->kanal.IOUT, listing, OpenStatus::Either, true) != 0) {
+      state.SkipWithError("cannot open the listing");
+      return;
+    }
+    m->seikon = SEIKON{};
+    state.ResumeTiming();
+    Listing lst{units, m->kanal, m->seikon, m->titel};
+    if (scan) {
+      FEBER_by_scan(m->sec, m->keys, m->zaehl, m->schalt, m->messl, lst);
+    } else {
+      FEBER(m->sec, m->keys, m->zaehl, m->schalt, m->messl, lst);
+    }
+    units.close(m->kanal.IOUT);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo8::bench
 
@@ -197,6 +246,8 @@ int main(int argc, char** argv) {
   for (const auto& [name, w] : writers) {
     benchmark::RegisterBenchmark(name, Output, w)->Unit(benchmark::kMillisecond)->UseRealTime();
   }
+  benchmark::RegisterBenchmark("Statistics/many_keys/chains", ManyKeys, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("Statistics/many_keys/scan", ManyKeys, true)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter({
@@ -206,6 +257,8 @@ int main(int argc, char** argv) {
       {"Output/NIPPFI", "Reading", "register update file / reading steps"},
       {"Output/NIPPRI", "Reading", "sorted list of new heights / reading steps"},
       {"Output/FEBER_by_scan", "Output/FEBER", "statistics by scan of all sections / by chains"},
+      {"Statistics/many_keys/scan", "Statistics/many_keys/chains", "statistics, 500 keys: scan / chains"},
+      {"Statistics/many_keys/chains", "Reading", "statistics, 500 keys, by chains / reading steps"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -34,8 +34,8 @@ void point_start(Rec& r, const Points& pts, int32_t K, const Text<9>& height) {
 
 void PAINT(const Points& pts, const Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt,
            HFORM& hform, const TITEL& titel, UnitTable& units, const KANAL& kanal) {
-  if (schalt.LOP(42) != 1) return;
   const int32_t unit = kanal.IDATZ;
+  if (schalt.LOP(42) != 1 || !units.is_open(unit)) return;
   auto put = [&](std::string_view line) { units.write(unit, line); };
   const int32_t course = schalt.LOP(10);
   const int32_t s2 = schalt.LOP(2);

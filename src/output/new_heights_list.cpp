@@ -92,7 +92,7 @@ void NIPPRI(const Points& pts, const Sections& sec, const ZAEHL& zaehl, const SC
     lst.write(Rec().A(" ").I(++LFNR, 4).A(" ").A(z.view()).view());
   });
 
-  SEIWEC(lst, 2, 4, heads);
+  // The closing lines follow without a page check, as the run's closing block does.
   lst.write(" ");
   lst.write(" ENDE DER SORTIERTEN AUSGABE (NEUE HOEHEN)");
 }

@@ -16,7 +16,7 @@ constexpr int32_t L5NU[kClasses + 1] = {0, 0, 1, 7, 0, 0};  // sub-kind digit of
 constexpr const char* Z5AR[kClasses + 2] = {
     "",
     "amtliche Nivellementpunkte, neue H\xF6hen:",
-    "st\xE4" "dtische Nivellementpunkte, neue H\xF6hen:",
+    "st\344dtische Nivellementpunkte, neue H\xF6hen:",
     "NivP der Bergbauinstitutionen, neue H\xF6hen:",
     "Schwerefestpunkte, neue H\xF6hen:",
     "Trigonometrische Punkte, neue H\xF6hen:",
@@ -25,7 +25,7 @@ constexpr const char* Z5AR[kClasses + 2] = {
 constexpr const char* kCountText[kClasses + 1] = {
     "",
     "* Anzahl neuer H\xF6hen amtlicher Nivellementpunkte:  ",
-    "* Anzahl neuer H\xF6hen st\xE4" "dtischer Nivellementpunkte:",
+    "* Anzahl neuer H\xF6hen st\344dtischer Nivellementpunkte:",
     "* Anzahl neuer H\xF6hen NivP der Bergbauinstitutionen:",
     "* Anzahl neuer H\xF6hen Schwerefestpunkte:            ",
     "* Anzahl neuer H\xF6hen Trigonometrischer Punkte:     ",
@@ -161,8 +161,9 @@ void MESSTELLE(const Sections& sec, const Points& pts, int32_t K, Text<4>& CMS) 
 
 void NIPPFI(const Points& pts, const Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt,
             const HFAKT& hfakt, HFORM& hform, const TITEL& titel, UnitTable& units, const KANAL& kanal) {
-  if (schalt.LOP(7) != 3) return;
   const int32_t unit = kanal.IDATU;
+  // Without a name in the INI file the control step opens no file: nothing to write.
+  if (schalt.LOP(7) != 3 || !units.is_open(unit)) return;
   auto put = [&](std::string_view line) { units.write(unit, line); };
 
   // Height-status number by switch 40.

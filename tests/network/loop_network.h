@@ -154,8 +154,8 @@ class LoopNet : public ::testing::Test {
   }
 };
 
-// Lines of a listing after the first line equal to `from`, up to the first line equal to `to`
-// (or the end).
+// Index of the first listing line from `from` on that equals `what`, or -1; and the number of
+// lines that begin with `prefix`.
 inline int find_line(const std::vector<std::string>& lines, const std::string& what, int from = 0) {
   for (int i = from; i < static_cast<int>(lines.size()); ++i) {
     if (lines[i] == what) return i;

@@ -400,6 +400,26 @@ TEST_F(Planarity, SecondCrossingOfTheSamePairUndoesTheFirst) {
   EXPECT_EQ(bearing_at(*m, X, P), before[static_cast<std::size_t>(2 * (Y - 1) + (m->lin.LLP1(Y) == P ? 0 : 1))]);
 }
 
+TEST_F(Planarity, NearMissAndTouchingAreNoCrossings) {
+  square();
+  // P runs east from (100, 500) to (400, 500). Q crosses P's northing east of P's end (at
+  // easting 475), with one end beside P; R starts exactly on P and runs north.
+  at(6001, 100, 500);
+  at(6002, 400, 500);
+  at(6003, 600, 300);
+  at(6004, 350, 700);
+  at(6005, 250, 500);
+  at(6006, 250, 800);
+  section(6001, 6002, 0.1);
+  section(6003, 6004, 0.1);
+  section(6005, 6006, 0.1);
+  corners();
+  for (double id : {6001, 6002, 6003, 6004, 6005, 6006}) connect(id);
+  analyse();
+  EXPECT_EQ(check(), 0);
+  EXPECT_EQ(count_prefix(listing(), "****"), 0);
+}
+
 TEST_F(Planarity, SharedPointsAndSpursAreNotReported) {
   square();
   // A spur 1001 -> 6001 that crosses the line 100002 - 100003 ... from inside: it reaches past

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -226,6 +229,73 @@ TEST_F(Feber, OrderZeroIsADSectionEverywhere) {
   EXPECT_NE(std::find(b.begin(), b.end(), pad("NI", 8) + std::string(26, ' ') + "(   4.00    2    0.00   0)  0.71    2"),
             b.end());
   for (const std::string& l : b) EXPECT_EQ(l.find("2056"), std::string::npos);
+}
+
+// Sums and mean errors computed here from the sections of a random network, against the
+// printed SUMME lines of tables 1, 3, 4 and 5 and the rows of table 5.
+TEST_F(Feber, SumsAndMeanErrorsFromTheSections) {
+  std::mt19937 rng(3);
+  keys({{0, "N.V."}, {11, "EINS"}, {12, "ZWEI"}, {13, "DREI"}}, {{1, "B1"}, {2, "B2"}, {3, "B3"}},
+       {{1, "I1"}, {2, "I2"}});
+  struct S {
+    int32_t client, office, observer, ins, order;
+    double km, diff;
+  };
+  std::vector<S> secs;
+  for (int L = 0; L < 120; ++L) {
+    S x{static_cast<int32_t>(rng() % 2 == 0 ? 0 : 11 + rng() % 3), static_cast<int32_t>(11 + rng() % 3),
+        static_cast<int32_t>(1 + rng() % 4), static_cast<int32_t>(1 + rng() % 3), static_cast<int32_t>(rng() % 10),
+        0.05 + (rng() % 200) / 100.0, (static_cast<int>(rng() % 61) - 30) / 10.0};
+    secs.push_back(x);
+    sec(x.client, x.office, x.observer, x.order * 1000000 + 10000 + x.ins * 100 + 1, x.km, x.diff);
+  }
+  run();
+  const std::vector<std::string> b = body();
+  struct Acc {
+    double dkm = 0, ekm = 0, q = 0;
+    int nd = 0, ne = 0;
+    void add(const S& x) {
+      if (x.order < 8) {
+        dkm += x.km;
+        ++nd;
+        q += x.diff * x.diff / x.km * 0.25;
+      } else {
+        ekm += x.km;
+        ++ne;
+      }
+    }
+    std::string numbers() const {
+      char t[64];
+      std::snprintf(t, sizeof t, "%10.2f%5d%8.2f%4d", dkm, nd, ekm, ne);
+      return t;
+    }
+  };
+  Acc t1, t3, t4, t5;
+  std::map<int32_t, Acc> per_ins;
+  for (const S& x : secs) {
+    if (x.client != 0) t1.add(x);
+    if (x.client == 0) t3.add(x);
+    if (x.observer <= 3) t4.add(x);
+    if (x.ins <= 2) {
+      t5.add(x);
+      per_ins[x.ins].add(x);
+    }
+  }
+  std::vector<std::string> sums;
+  for (const std::string& l : b) {
+    if (l.rfind(std::string(27, ' ') + "SUMME", 0) == 0) sums.push_back(l);
+  }
+  ASSERT_EQ(sums.size(), 4u);
+  EXPECT_EQ(sums[0], sum_line(t1.numbers()));
+  EXPECT_EQ(sums[1], sum_line(t3.numbers()));
+  EXPECT_EQ(sums[2], sum_line(t4.numbers()));
+  EXPECT_EQ(sums[3], sum_line(t5.numbers()));
+  for (const auto& [ins, a] : per_ins) {
+    char t[96];
+    std::snprintf(t, sizeof t, "(%7.2f%5d%8.2f%4d)%6.2f%5d", a.dkm, a.nd, a.ekm, a.ne, std::sqrt(a.q / a.nd), a.nd);
+    const std::string row = pad("I" + std::to_string(ins), 8) + std::string(26, ' ') + t;
+    EXPECT_NE(std::find(b.begin(), b.end(), row), b.end()) << row;
+  }
 }
 
 // The chains per key give the listing of the scan over all sections for every key, record for

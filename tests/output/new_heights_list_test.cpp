@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,16 @@ TEST_F(Nippri, PageBreaksRepeatTheFourHeaderLines) {
   EXPECT_EQ(columns, 2);
   ASSERT_GT(all.size(), 45u);
   EXPECT_EQ(all[1 + 3 + 2 + 14 + 20], "\f");
+}
+
+TEST_F(Nippri, ClosingLinesFollowAFullPageWithoutAPageCheck) {
+  for (int i = 0; i < 19; ++i) pt(1000001.0 + i);  // with the other point: 20, page 1 is full
+  run();
+  EXPECT_EQ(m->seikon.LREST, 0);
+  const std::vector<std::string> all = listing();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "\f"), 1);
+  ASSERT_EQ(all.size(), 1u + 39u + 2u);
+  EXPECT_EQ(all.back(), "ENDE DER SORTIERTEN AUSGABE (NEUE HOEHEN)");
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST_F(LoopsRun, TwoThousandLoopsFit) {
   const auto lst = listing();
   EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2000);
   EXPECT_EQ(count_sub(lst, "SCHLEIFEN, JEDOCH NUR"), 0);
+  // Every page of the protocol: the page head, the seven header lines, at most 66 lines.
+  int pages = 0, rows = 0;
+  for (std::size_t i = 0; i < lst.size(); ++i) {
+    if (lst[i] != "\f" || i + 4 >= lst.size() || lst[i + 4] != kProtocol) continue;
+    ++pages;
+    EXPECT_EQ(lst[i + 5], std::string(37, '-'));
+    EXPECT_EQ(lst[i + 6].substr(0, 22), "PKZ = PUNKTKENNZEICHEN");
+    EXPECT_EQ(lst[i + 8], "");
+    EXPECT_EQ(lst[i + 9].find("PKZ"), 27u);
+    EXPECT_EQ(lst[i + 10], "");
+    std::size_t end = i + 1;
+    while (end < lst.size() && lst[end] != "\f") ++end;
+    EXPECT_LE(end - i - 1, 66u) << "page at line " << i;
+    for (std::size_t k = i + 11; k < end; ++k) rows += lst[k].rfind(std::string(17, ' '), 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GT(pages, 100);
+  EXPECT_GT(rows, 2000 * 3);
   EXPECT_TRUE(closing_block(lst));
 }
 

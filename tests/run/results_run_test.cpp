@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -171,6 +172,15 @@ TEST_F(ResultsRun, RegisterUpdateFileHoldsEveryPointOfTheProcedureOnce) {
   model = std::make_unique<Model>();
   EXPECT_EQ(run_own(), 48);
   EXPECT_EQ(read_lines(dir.file("upr.txt")), f);
+}
+
+TEST_F(ResultsRun, ResultFilesWithoutNamesAreLeftOut) {
+  build(16);
+  control = "K 40=3 3=0 2=0 7=3";
+  ini.erase("NAME ERGEBNIS ZEI");
+  ASSERT_EQ(run_own(), 0) << meld1;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("netz.zei")));
+  EXPECT_NE(find(listing(), "ENDE DER SORTIERTEN AUSGABE (NEUE HOEHEN)"), -1);
 }
 
 TEST_F(ResultsRun, ListingSectionsInTheirOrderEachOnANewPage) {
