@@ -67,7 +67,33 @@ void NIPPRI(const Points& pts, const Sections& sec, const ZAEHL& zaehl, const SC
   const int32_t year = procedure_year(lst.titel);
   int32_t LFNR = 0;
   Text<12> CJJ;
-  for_each_point_sorted(pts, zaehl, [&](int32_t K) {
+  // In mixed order the points' rows lie anywhere in the tables: ask for them a few points
+  // ahead of the line that prints them.
+  auto far = [&](int32_t K) {
+    __builtin_prefetch(&pts.PPKZ(K));
+    __builtin_prefetch(&pts.LPS(K));
+    __builtin_prefetch(&pts.IPST(K));
+    __builtin_prefetch(&pts.IHST(K));
+    __builtin_prefetch(&pts.HPOE(K));
+    __builtin_prefetch(&pts.HPON(K));
+    __builtin_prefetch(&pts.YPKO(K));
+    __builtin_prefetch(&pts.XPKO(K));
+    __builtin_prefetch(&pts.SW(K));
+    __builtin_prefetch(&pts.LPAP(K));
+    __builtin_prefetch(&pts.CMARK(K));
+    __builtin_prefetch(pts.CNAM(K).data());
+    __builtin_prefetch(pts.CNAM(K).data() + Text<30>::size - 1);
+  };
+  // Then the rows of the point's first section, whose designation and date BEZIID reads.
+  auto near = [&](int32_t K) {
+    const int32_t e = pts.LPS(K);
+    const int32_t L = e > 0 ? e : -e;
+    if (L < 1 || L > kMaxStr) return;
+    __builtin_prefetch(sec.CBEZ(L).data());
+    __builtin_prefetch(&sec.MDAT(L));
+    __builtin_prefetch(e > 0 ? &sec.LSS1(L) : &sec.LSS2(L));
+  };
+  for_each_point_sorted_ahead(pts, zaehl, far, near, [&](int32_t K) {
     int32_t date = 0;
     BEZIID(sec, pts, K, lst.titel, date, CJJ);
     const bool connection = pts.LPAP(K) != -99;
