@@ -56,7 +56,7 @@ struct Points {
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
-  // Work table of NORKOR: latitude of each point in the current pass, degrees.
+  // Work table of NORKOR: latitude of each point, degrees, from the first pass of the run.
   Array1<double, kMaxPkt> BPKT;
 
   // Spur marks beside the degree, so that no degree can pass for a mark: 1 the dead end,

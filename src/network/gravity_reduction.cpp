@@ -117,8 +117,12 @@ void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt
   const bool protocol = itera.ITZUST == 1 && schalt.LOP(25) != 0;
   const int32_t entry_lines = br == Branch::NormalOrtho ? 1 : 2;
 
-  // Every point is the end of some section: its latitude once, not once per section end.
-  for (int32_t k = 1; k <= npkt; ++k) pts.BPKT(k) = latitude(pts, k);
+  // Every point is the end of some section: its latitude once, not once per section end. The
+  // coordinates stay as they are from one pass to the next, so the first pass of a run (ITNR
+  // 1) converts them and the later passes take the latitudes it left.
+  if (itera.ITNR <= 1) {
+    for (int32_t k = 1; k <= npkt; ++k) pts.BPKT(k) = latitude(pts, k);
+  }
 
   const double s45 = std::sin(kRefLat / kRho);
   const double gamma45 = normal_gravity(s45);

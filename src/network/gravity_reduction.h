@@ -7,8 +7,8 @@
 
 namespace tarvo8 {
 
-// The latitudes of the points go through the work table BPKT of Points, one conversion per
-// point and pass.
+// The latitudes of the points go through the work table BPKT of Points: one conversion per
+// point in the first pass of a run (ITNR 1), which the later passes of the run reuse.
 void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt, const ITERA& itera,
             HFORM& hform, Listing& lst);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +110,41 @@ TEST_P(IterationRun, FinalHeightsAreAFixedPoint) {
   // The last pass reduced with heights that were already settled: far below the limit.
   EXPECT_LT(worst, 1e-5);
 #endif
+}
+
+// The latitudes of the gravity reduction, converted in the first pass of a run, are what a
+// conversion of the coordinates in any later pass gives, bit for bit; a second run on other
+// coordinates converts them afresh.
+TEST_P(IterationRun, LatitudesOfTheFirstPassServeEveryPassOfTheRun) {
+  const IterCase& c = GetParam();
+  LineNetwork net = LineNetwork::make(7, 5, {{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {1, 3}}, {1, 4}, 0.6);
+  for (auto& p : net.points) p.truth += 300.0;
+  for (auto& p : net.points) p.given = std::round(p.truth * 1000.0) / 1000.0;
+  control = std::string(c.control) + " 2=0";
+  std::vector<double> first;
+  for (int north_step : {7000, 3000}) {
+    SCOPED_TRACE(north_step);
+    net.north_step = north_step;
+    net.apply(*this);
+    ASSERT_EQ(run_own(), 0) << meld1;
+    const Model& m = *model;
+    ASSERT_GE(m.itera.ITNR, 2);  // the final pass came after further passes
+    std::vector<double> lat;
+    for (int32_t k = 1; k <= m.zaehl.NPKT; ++k) {
+      double b = 0.0, l = 0.0;
+      int32_t ist = 0;
+      const int32_t sys = 1;
+      GKOGEG(sys, m.pts.YPTR(k), m.pts.XPTR(k), b, l, ist);
+      EXPECT_EQ(std::memcmp(&b, &m.pts.BPKT(k), sizeof b), 0) << "point " << k << ": " << b << " " << m.pts.BPKT(k);
+      lat.push_back(b);
+    }
+    if (first.empty()) {
+      first = lat;
+    } else {
+      ASSERT_EQ(lat.size(), first.size());
+      EXPECT_NE(lat, first);  // other coordinates, other latitudes
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IterationRun,
