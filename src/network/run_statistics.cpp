@@ -341,7 +341,6 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
   heads[1].assign(" ----------------------------------");
 
   const int32_t mode3 = 3;
-  const int32_t any_mode = -1;
   walk_sorted(pts, zaehl, [&](int32_t p) {
     if (pts.YPKO(p) == fehlw.KMISS) {
       pts.YPTR(p) = pts.YPKO(p);
@@ -359,9 +358,8 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
       protocol_line(lst, pts, p);
       return;
     }
-    int32_t strip = 0, ist2 = 0;
-    double lat = 0.0, lon = 0.0;
-    GKGGEG(kSystem, pts.YPKO(p), pts.XPKO(p), strip, lat, lon, any_mode, ist2);
+    // The strip of the point as read; its geographic coordinates are of no interest here.
+    const int32_t strip = strip_of_pair(pts.YPKO(p), pts.XPKO(p));
     if (strip != NMERZ && schalt.LOP(32) != 0) {
       SEIWEC(lst, 1, 2, heads);
       protocol_line(lst, pts, p);

@@ -205,10 +205,14 @@ void GKOMER(const int32_t& ISYS, const double& Y, const double& X, const int32_t
   }
 }
 
+int32_t strip_of_pair(const double& Y, const double& X) {
+  // The strip needs no system, only the easting.
+  return usable(Y, X) ? strip_number(strip_of(Y)) : 0;
+}
+
 void GKGGEG(const int32_t& ISYS, const double& Y, const double& X, int32_t& M, double& B,
             double& L, const int32_t& /*MODE*/, int32_t& IST) {
-  M = 0;
-  if (usable(Y, X)) M = strip_number(strip_of(Y));  // the strip needs no system, only the easting
+  M = strip_of_pair(Y, X);
   GKOGEG(ISYS, Y, X, B, L, IST);
 }
 

@@ -58,6 +58,10 @@ void GKOGEG(const int32_t& ISYS, const double& Y, const double& X, double& B, do
 void GKOMER(const int32_t& ISYS, const double& Y, const double& X, const int32_t& M, double& YOUT,
             double& XOUT, const int32_t& MODE, int32_t& IST);
 
+// The strip GKGGEG names for a pair, without converting it: floor(Y / 1000000) as it stands,
+// also when not valid, 0 for a pair beyond use.
+int32_t strip_of_pair(const double& Y, const double& X);
+
 // Strip and geographic coordinates of a pair. ISYS: 1 (in); Y, X: easting, northing, m (in); M:
 // floor(Y / 1000000), as it stands, also when not valid (out, 0 with status 4); B, L:
 // latitude and longitude, degrees (out); MODE: not examined, callers pass -1 (in); IST: status

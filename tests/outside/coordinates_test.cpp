@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvo8 {
@@ -389,6 +391,38 @@ TEST(Coordinates, StripNumberOfAnEasting) {
     GKGGEG(kSys, c.y, 5500000.0, m, b, l, -1, ist);
     EXPECT_EQ(ist, 0) << c.y;
     EXPECT_EQ(m, c.m) << std::to_string(c.y);
+    EXPECT_EQ(strip_of_pair(c.y, 5500000.0), c.m) << std::to_string(c.y);
+  }
+}
+
+// The strip alone is floor(Y / 1000000) for a pair within 1e15 m, else 0, and is the strip
+// GKGGEG names beside its conversion, for every kind of pair: valid and invalid strips,
+// boundaries, negative, huge and non-finite values.
+TEST(Coordinates, StripOfPairIsTheStripOfTheFullConversion) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::pair<double, double>> pairs = {
+      {3500000.0, 5800000.0}, {2999999.9999999995, 5500000.0}, {3000000.0, 5500000.0},
+      {-1.0, 5500000.0},      {-2500000.0, 5500000.0},          {9500000.0, 5500000.0},
+      {99999999.0, 5500000.0}, {9.99e14, 5500000.0},           {1e15, 5500000.0},
+      {3500000.0, 1e15},      {nan, 5500000.0},                 {3500000.0, nan},
+      {inf, 5500000.0},       {-inf, 5500000.0},                {32500000.0, 5500000.0},
+      {4e14, -3e14},          {-9.999e14, 0.0},
+  };
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> east(-1e8, 1e8), north(-1e7, 1e7);
+  for (int i = 0; i < 2000; ++i) pairs.emplace_back(east(gen), north(gen));
+  for (int32_t sys : {1, 2}) {
+    define(sys == 1 ? 1 : 4, sys == 1 ? 1 : 2);
+    for (const auto& [y, x] : pairs) {
+      int32_t m = -12345, ist = 0;
+      double b = 0, l = 0;
+      GKGGEG(kSys, y, x, m, b, l, -1, ist);
+      const bool within = std::fabs(y) < 1e15 && std::fabs(x) < 1e15;
+      const int32_t expected = within ? static_cast<int32_t>(std::floor(y / 1e6)) : 0;
+      EXPECT_EQ(strip_of_pair(y, x), expected) << y << " " << x;
+      EXPECT_EQ(m, expected) << y << " " << x;
+    }
   }
 }
 
