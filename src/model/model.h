@@ -97,7 +97,8 @@ struct Sections {
   Array1<double, kMaxStr> SBEXT;       // box extents, for the choice of the cell size, m
   Array1<int32_t, kMaxStr + 1> SBCEL;  // start of each hashed cell's run in SBORD
   Array1<int32_t, kMaxStr> SBORD;      // sections by hashed cell
-  Array1<int32_t, kMaxStr> SBBIG;      // sections too large or too far out for the grid
+  Array1<int32_t, kMaxStr> SBBIG;      // sections too far out for the grid, ascending
+  Array1<int32_t, kMaxStr> SBBGY;      // sections too large for its cells, by lower y edge
   Array1<int32_t, kMaxStr> SBKND;      // candidate partners j > i of one section i
   Array1<int32_t, kMaxStr> SBMRK;      // the last section i that took j as a candidate
 

@@ -321,12 +321,29 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
 
   // Counting sort of the small boxes into the buckets of their lower-left corners.
   for (int32_t k = 1; k <= g.H + 1; ++k) sec.SBCEL(k) = 0;
-  int32_t nbig = 0;
+  // The boxes that stay out of the grid: those with a coordinate out of its reach, met by
+  // every query, and the large ones, by their lower y edge in blocks that know the highest
+  // upper y edge among them (in SBEXT, free again), so that a query skips every block of
+  // boxes that end below it and stops at the first box that starts above it.
+  int32_t nbig = 0, nwide = 0;
   for (int32_t s = 1; s <= n; ++s) {
     if (small(s)) {
       sec.SBCEL(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
+    } else if (indexable(sec, s)) {
+      sec.SBBGY(++nwide) = s;
     } else {
       sec.SBBIG(++nbig) = s;
+    }
+  }
+  constexpr int32_t kBlock = 32;
+  if (nwide > 0) {
+    std::sort(&sec.SBBGY(1), &sec.SBBGY(1) + nwide, [&sec](int32_t a, int32_t b) {
+      return sec.SBY1(a) < sec.SBY1(b) || (sec.SBY1(a) == sec.SBY1(b) && a < b);
+    });
+    for (int32_t e = 1; e <= nwide; ++e) {
+      const int32_t b = (e - 1) / kBlock + 1;
+      const double top = sec.SBY2(sec.SBBGY(e));
+      sec.SBEXT(b) = (e - 1) % kBlock == 0 ? top : std::max(sec.SBEXT(b), top);
     }
   }
   int32_t next = 1;
@@ -377,11 +394,23 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
         }
       }
     }
-    // The large boxes after i (SBBIG is ascending).
+    // The boxes out of the grid's reach after i (SBBIG is ascending).
     for (int32_t e = static_cast<int32_t>(std::upper_bound(&sec.SBBIG(1), &sec.SBBIG(1) + nbig, i) - &sec.SBBIG(1)) + 1;
          e <= nbig; ++e) {
       const int32_t j = sec.SBBIG(e);
       if (overlap(sec, i, j)) sec.SBKND(++nk) = j;
+    }
+    // The large boxes after i that meet box i: none in a block whose upper edges all lie
+    // below box i, none from the first that starts above it on.
+    for (int32_t first = 1; first <= nwide; first += kBlock) {
+      if (sec.SBY2(i) < sec.SBY1(sec.SBBGY(first))) break;
+      if (sec.SBEXT((first - 1) / kBlock + 1) < sec.SBY1(i)) continue;
+      const int32_t last = std::min(nwide, first + kBlock - 1);
+      for (int32_t e = first; e <= last; ++e) {
+        const int32_t j = sec.SBBGY(e);
+        if (sec.SBY2(i) < sec.SBY1(j)) break;
+        if (j > i && overlap(sec, i, j)) sec.SBKND(++nk) = j;
+      }
     }
     if (nk > 0) {
       std::sort(&sec.SBKND(1), &sec.SBKND(1) + nk);

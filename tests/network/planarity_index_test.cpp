@@ -151,7 +151,11 @@ TEST_P(PlanarityIndex, SameMessagesAndExchangesAsThePairwiseScan) {
 INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
                          ::testing::Values(Shape{1, 1500, 40, 0.02, 0.01, 0.0}, Shape{2, 1500, 80, 0.01, 0.03, 0.002},
                                            Shape{3, 2000, 25, 0.05, 0.0, 0.0}, Shape{4, 1200, 150, 0.02, 0.05, 0.005},
-                                           Shape{5, 2500, 10, 0.03, 0.002, 0.001}));
+                                           Shape{5, 2500, 10, 0.03, 0.002, 0.001},
+                                           // Far sections fewer than one in a hundred: boxes too
+                                           // large for the cells, crossing many small ones.
+                                           Shape{6, 3000, 20, 0.02, 0.004, 0.0},
+                                           Shape{7, 4000, 15, 0.01, 0.006, 0.001}));
 
 }  // namespace
 }  // namespace tarvo8
