@@ -260,7 +260,19 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     pts.KPIN = 1;
     pts.KPIT = 1;
     pts.KPIOK = std::isfinite(X);  // a NaN or an infinity has no distance to compare
+    pts.KPIC = 1;
     K = 1;
+    return;
+  }
+  // The point of the last search again, as a sections file names the end of one section as
+  // the start of the next. While the index is in step, the tree holds only points that
+  // IPSUCH inserted, each after finding no point within the tolerance, so the identifiers
+  // lie more than the tolerance apart; one equal to X is then the only point within it, and
+  // the descent ends there.
+  const int32_t C = pts.KPIC;
+  if (C >= 1 && C <= zaehl.NPKT && pts.PPKZ(C) == X && index_in_step(pts, zaehl, pbaum)) {
+    K = C;
+    status = 1;
     return;
   }
   // 2. The end point of the descent: from the index while it is in step with the tree, else
@@ -273,6 +285,7 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   }
   // 3. and 4.
   if (std::fabs(X - pts.PPKZ(K)) <= kPointTolerance) {
+    if (indexed) pts.KPIC = K;
     status = 1;
     return;
   }
@@ -294,6 +307,7 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     pts.KPIW = index_insert(pts, pts.KPIW, N);
     pts.KPIN = zaehl.NPKT;
     pts.KPIT = pbaum.KPWURZ;
+    pts.KPIC = N;
   }
   // 8.
   K = N;

@@ -16,9 +16,9 @@ struct Points {
   Array1<int32_t, kMaxPkt> KPBL;  // left link of the point tree
   Array1<int32_t, kMaxPkt> KPBG;  // right link of the point tree
   Array1<int32_t, kMaxPkt> LPS;   // head of the point's section list
-  Array1<int32_t, kMaxPkt> KLJP;  // degree and marks
-  Array1<int32_t, kMaxPkt> IPST;  // point status
-  Array1<int32_t, kMaxPkt> IHST;  // kind of height
+  Array1<int32_t, kMaxPkt> KLJP;  // degree (section ends at the point) and marks
+  Array1<int32_t, kMaxPkt> IPST;  // point status P (0, 1, 6, 7, 8, 9; -9 none)
+  Array1<int32_t, kMaxPkt> IHST;  // kind of height A (0, 1, 8; -9 none)
   Array1<double, kMaxPkt> HPOE;   // given height, m
   Array1<double, kMaxPkt> HPON;   // working height, m
   Array1<int32_t, kMaxPkt> JANN;  // year of the height
@@ -28,15 +28,15 @@ struct Points {
   Array1<double, kMaxPkt> XPTR;   // northing in the common strip, m
   Array1<double, kMaxPkt> SW;     // gravity, mGal
   Array1<int32_t, kMaxPkt> LPAP;  // connection code (exponent of the weight)
-  Array1<Text<2>, kMaxPkt> CMARK;
-  Array1<Text<30>, kMaxPkt> CNAM;
-  Array1<Text<3>, kMaxPkt> ZPLS;
-  Array1<Text<3>, kMaxPkt> ZPHS;
-  Array1<Text<3>, kMaxPkt> ZPSS;
+  Array1<Text<2>, kMaxPkt> CMARK;  // marking VM; "**" while no record was read
+  Array1<Text<30>, kMaxPkt> CNAM;  // point name; "*****" no record, "****" record without name
+  Array1<Text<3>, kMaxPkt> ZPLS;   // position status LST
+  Array1<Text<3>, kMaxPkt> ZPHS;   // height status HST
+  Array1<Text<3>, kMaxPkt> ZPSS;   // gravity status SST
   Array1<double, kMaxPkt> SPII;   // mean error of the adjusted height, m
-  Array1<int32_t, kMaxPkt> IPGA;  // accuracy class
-  Array1<int32_t, kMaxPkt> IPGS;  // status code of the accuracy class
-  Array1<double, kMaxPkt> DPHO;   // height change, mm
+  Array1<int32_t, kMaxPkt> IPGA;  // accuracy class 1 to 6 of the new height, 0 connection point
+  Array1<int32_t, kMaxPkt> IPGS;  // status code belonging to IPGA
+  Array1<double, kMaxPkt> DPHO;   // height change 1000 (HPON - HPOE), mm
 
   // Work tables of the point search (IPSUCH), written by nothing else. Ascending identifiers,
   // the usual order of a sections file, make the point tree about half as deep as it has
@@ -52,6 +52,12 @@ struct Points {
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree
+  int32_t KPIC = 0;               // point the last search found or inserted, 0 for none
+
+  // Work table of LLU: the unknown number of each node point during the step, else 0.
+  Array1<int32_t, kMaxPkt> KPUN;
+  // Work table of NORKOR: latitude of each point in the current pass, degrees.
+  Array1<double, kMaxPkt> BPKT;
 
   // Spur marks beside the degree, so that no degree can pass for a mark: 1 the dead end,
   // 3 the foot of a spur section set aside (LINZST), else 0.
@@ -61,90 +67,112 @@ struct Points {
 
 // Sections, indexed by section number in file order.
 struct Sections {
-  Array1<int32_t, kMaxStr> LSP1;
-  Array1<int32_t, kMaxStr> LSP2;
-  Array1<int32_t, kMaxStr> LSS1;
-  Array1<int32_t, kMaxStr> LSS2;
-  Array2<int32_t, 4, kMaxStr> ITRU;  // client, office, observer, code F AA II LL
-  Array1<int32_t, kMaxStr> MDAT;
-  Array1<int32_t, kMaxStr> MDJH;
+  Array1<int32_t, kMaxStr> LSP1;  // start point; negative while the section is consumed
+  Array1<int32_t, kMaxStr> LSP2;  // end point
+  Array1<int32_t, kMaxStr> LSS1;  // next entry of the start point's section list
+  Array1<int32_t, kMaxStr> LSS2;  // next entry of the end point's section list
+  Array2<int32_t, 4, kMaxStr> ITRU;  // keys of client, office, observer; code F AA II LL
+  Array1<int32_t, kMaxStr> MDAT;  // date of measurement YYYYMMDD
+  Array1<int32_t, kMaxStr> MDJH;  // century digits of the date
   Array1<double, kMaxStr> OEUS;  // measured height difference, m
   Array1<double, kMaxStr> WEGS;  // distance, km
   Array1<double, kMaxStr> DIFF;  // forward/backward difference, mm
   Array1<double, kMaxStr> OK;    // gravity reduction, m
-  Array1<Text<12>, kMaxStr> CBEZ;
-  Array1<Text<12>, kMaxStr> CBEZA;
-  Array1<Text<1>, kMaxStr> CRRZ;
-  Array1<Text<1>, kMaxStr> CMA;
+  Array1<Text<12>, kMaxStr> CBEZ;   // designation, normalised
+  Array1<Text<12>, kMaxStr> CBEZA;  // designation as read
+  Array1<Text<1>, kMaxStr> CRRZ;    // rod-correction code
+  Array1<Text<1>, kMaxStr> CMA;     // kind of measurement
+  // Line number of the section, negative for a spur section.
   Array1<int32_t, kMaxStr> LSLI;
+  // Line sequence: the sections line by line, spur sections parked at the tail.
   Array1<int32_t, kMaxStr> LISQ;
 };
 
 // Lines, indexed by line number in the order of the line assembly.
 struct Lines {
-  Array1<int32_t, kMaxLin> LLP1;
-  Array1<int32_t, kMaxLin> LLP2;
-  Array1<int32_t, kMaxLin> LLU1;
-  Array1<int32_t, kMaxLin> LLU2;
-  Array1<double, kMaxLin> WEGL;
-  Array1<double, kMaxLin> WEGLP;
-  Array1<double, kMaxLin> PL;
-  Array1<double, kMaxLin> OEUL;
-  Array1<double, kMaxLin> VOE;
-  Array2<double, 2, kMaxLin> ANGL;
-  Array1<double, kMaxLin> YLSP;
-  Array1<double, kMaxLin> XLSP;
-  Array1<int32_t, kMaxLin> KLSP;
+  Array1<int32_t, kMaxLin> LLP1;   // point number of the first point
+  Array1<int32_t, kMaxLin> LLP2;   // point number of the last point
+  Array1<int32_t, kMaxLin> LLU1;   // unknown number of the first point (LLU1 <= LLU2)
+  Array1<int32_t, kMaxLin> LLU2;   // unknown number of the last point
+  Array1<double, kMaxLin> WEGL;    // length, km
+  Array1<double, kMaxLin> WEGLP;   // weighting length, km
+  Array1<double, kMaxLin> PL;      // weight
+  Array1<double, kMaxLin> OEUL;    // height difference of the pass, m
+  Array1<double, kMaxLin> VOE;     // correction of the height difference, m
+  Array2<double, 2, kMaxLin> ANGL; // bearing at the start (row 1) and at the end (row 2), gon
+  Array1<double, kMaxLin> YLSP;    // easting of the line's centroid, m
+  Array1<double, kMaxLin> XLSP;    // northing of the line's centroid, m
+  Array1<int32_t, kMaxLin> KLSP;   // points averaged into the centroid
 };
 
 // Nodes, indexed by unknown number (ascending by identifier).
 struct Nodes {
-  Array1<int32_t, kMaxKnot> LUP;
-  Array2<int32_t, 10, kMaxKnot> IRIS;
-  Array1<int32_t, kMaxKnot> LUN;
-  Array1<int32_t, kMaxKnot + 1> K1I;
-  Array1<int32_t, kMaxKnot + 1> K1N;
-  Array1<int32_t, kMaxKnot + 1> K1H;
-  Array1<double, kMaxKnot + 1> A1H;
+  Array1<int32_t, kMaxKnot> LUP;        // point number of the node
+  Array2<int32_t, 10, kMaxKnot> IRIS;  // 1-9: signed line numbers by bearing, 10: their count
+  Array1<int32_t, kMaxKnot> LUN;        // number of the connected network part
+  Array1<int32_t, kMaxKnot + 1> K1I;    // column offsets of the profile storage in AMA
+  Array1<int32_t, kMaxKnot + 1> K1N;    // work array of the profile set-up
+  Array1<int32_t, kMaxKnot + 1> K1H;    // work list of the solution
+  Array1<double, kMaxKnot + 1> A1H;     // work vector of the solution
   Array1<double, kMaxKnot + 1> A1F;  // work vector of the solution, by list position
-  Array1<double, kMaxKnot> PAPL;
+  Array1<double, kMaxKnot> PAPL;        // copy of the right-hand side of the normal equations
 };
 
 // Connection points (every one is a node).
 struct ConnPoints {
-  Array1<int32_t, kMaxAp> LAP;
-  Array1<double, kMaxAp> GAP;
-  Array1<int32_t, kMaxAp> LAU;
-  Array1<double, kMaxAp> VAP;
+  Array1<int32_t, kMaxAp> LAP;  // point number
+  Array1<double, kMaxAp> GAP;   // weight of the connection height
+  Array1<int32_t, kMaxAp> LAU;  // unknown number
+  Array1<double, kMaxAp> VAP;   // correction of the connection height, m
 };
 
+// The normal matrix.
 struct NormalMatrix {
-  Array1<double, kMaxA> AMA;
+  Array1<double, kMaxA> AMA;  // bordered normal matrix in column profile storage (K1I)
 };
 
+// Loops, indexed by loop number (inner loops first, then the perimeter loops).
 struct Loops {
-  Array1<double, kMaxSchl> FBSL;
-  Array1<double, kMaxSchl> YBKO;
-  Array1<double, kMaxSchl> XBKO;
-  Array2<int32_t, 2, kMaxSchl> KARTE;
+  Array1<double, kMaxSchl> FBSL;      // misclosure, m
+  Array1<double, kMaxSchl> YBKO;      // easting of the loop centroid, m
+  Array1<double, kMaxSchl> XBKO;      // northing of the loop centroid, m
+  Array2<int32_t, 2, kMaxSchl> KARTE; // column and row of the loop label in the loop chart
 };
 
 // Key sets (keys that occur in the sections file) and their texts.
 struct KeySets {
-  Array1<int32_t, kMaxMst> MEST;
-  Array1<Text<32>, kMaxMst> CMEST;
-  Array1<int32_t, kMaxBeo> MBEO;
-  Array1<Text<16>, kMaxBeo> CBEO;
-  Array1<int32_t, kMaxIns> MINS;
-  Array1<Text<8>, kMaxIns> CINS;
-  Array1<int32_t, kMaxIns> MLAT;
-  Array1<Text<8>, kMaxIns> CLAT;
-  Array1<int32_t, 10> MART;
-  Array1<Text<50>, 10> CART;
-  Array1<int32_t, 10> MORD;
-  Array1<Text<50>, 10> CORD;
+  Array1<int32_t, kMaxMst> MEST;     // client and office keys
+  Array1<Text<32>, kMaxMst> CMEST;  // their texts
+  Array1<int32_t, kMaxBeo> MBEO;     // observer keys
+  Array1<Text<16>, kMaxBeo> CBEO;   // their texts
+  Array1<int32_t, kMaxIns> MINS;     // instrument keys
+  Array1<Text<8>, kMaxIns> CINS;    // their texts
+  Array1<int32_t, kMaxIns> MLAT;     // rod keys
+  Array1<Text<8>, kMaxIns> CLAT;    // their texts
+  Array1<int32_t, 10> MART;          // kind of measurement key + 1 occurs (1) or not (0)
+  Array1<Text<50>, 10> CART;        // texts of the kinds of measurement
+  Array1<int32_t, 10> MORD;          // error-limit order key + 1 occurs (1) or not (0)
+  Array1<Text<50>, 10> CORD;        // texts of the error-limit orders
 };
 
+// How far the runs in this process have filled the reset groups: the counts at the end of
+// each run, the largest so far. Beyond them (plus one) every reset array still holds its
+// reset value, so the run's reset need not go further.
+struct ResetExtent {
+  int32_t NAP = 0;     // connection points
+  int32_t NSCHL = 0;   // loops
+  int32_t NLIN = 0;    // lines
+  int32_t NPKT = 0;    // points
+  int32_t NSTR = 0;    // sections, and the head of LISQ
+  int32_t NSTICH = 0;  // spur sections parked at the tail of LISQ
+  int32_t NKNOT = 0;   // nodes
+  int32_t NMEST = 0;   // client and office keys
+  int32_t NBEO = 0;    // observer keys
+  int32_t NINS = 0;    // instrument keys and rod keys
+};
+
+// Every table and block of a run. A block added here gets its first values in entry_model()
+// too (reset.cpp), which makes the entry routine's Model without constructing it.
 struct Model {
   Points pts;
   Sections sec;
@@ -172,10 +200,24 @@ struct Model {
   LABEL label;
   FEHLW fehlw;
   PKOPF pkopf;
+  ResetExtent extent;  // reach of the earlier runs, for the reset
 };
 
 // Resets the tables that carry a reset value, each up to its own capacity in KAPAZ.
 void INIINI(const KAPAZ& kapaz, Points& pts, Sections& sec, Lines& lin, Nodes& nod, ConnPoints& ap,
             Loops& loops, KeySets& keys);
+
+// The same with the same result on tables that only runs noted in `upto` have written since
+// they were made (or fully reset): each group up to its count there plus one, within its
+// capacity in KAPAZ; the tail of LISQ over the spur sections parked there.
+void INIINI(const KAPAZ& kapaz, const ResetExtent& upto, Points& pts, Sections& sec, Lines& lin, Nodes& nod,
+            ConnPoints& ap, Loops& loops, KeySets& keys);
+
+// Widens the extent by the counts a run leaves (and the spur sections it parked in LISQ).
+void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH);
+
+// The entry routine's Model, in static storage, made on the first call: its tables are zero
+// and its reset texts blank (the reset values), its blocks as a constructed Model has them.
+Model& entry_model();
 
 }  // namespace tarvo8

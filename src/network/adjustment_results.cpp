@@ -147,42 +147,37 @@ void AGLIST(const Points& pts, Lines& lin, const NormalMatrix& nm, const Nodes& 
   lst.write(" ");
 }
 
-void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, ConnPoints& ap,
-            const ZAEHL& zaehl, AUSGL& ausgl, const SCHALT& schalt, HFORM& hform, const LABEL& label,
-            const FEHLW& fehlw, double PLL, Listing& lst) {
-  const int32_t n = zaehl.NKNOT;
-  const int32_t K1RS = zaehl.K1RS;
-  auto x = [&nm, K1RS](int32_t k) { return nm.AMA(K1RS + k); };
+namespace {
 
-  // 1. and 2. Residuals and their weighted squares.
-  double pvvL = 0.0;
+// The adjusted heights in the right-hand-side column of AMA.
+struct Solution {
+  const NormalMatrix& nm;
+  int32_t K1RS;
+  double x(int32_t k) const { return nm.AMA(K1RS + k); }
+};
+
+// Weighted squares of the residuals, of the lines and of the connection heights.
+struct Pvv {
+  double lines = 0.0;
+  double connections = 0.0;
+};
+
+// 1. and 2. Residuals VOE of the lines and VAP of the connection heights.
+Pvv residuals(const Solution& sol, const Points& pts, Lines& lin, ConnPoints& ap, const ZAEHL& zaehl) {
+  Pvv p;
   for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
-    lin.VOE(l) = x(lin.LLU2(l)) - x(lin.LLU1(l)) - lin.OEUL(l);
-    pvvL += lin.VOE(l) * lin.VOE(l) * lin.PL(l);
+    lin.VOE(l) = sol.x(lin.LLU2(l)) - sol.x(lin.LLU1(l)) - lin.OEUL(l);
+    p.lines += lin.VOE(l) * lin.VOE(l) * lin.PL(l);
   }
-  double pvvA = 0.0;
   for (int32_t i = 1; i <= zaehl.NAP; ++i) {
-    ap.VAP(i) = x(ap.LAU(i)) - pts.HPOE(ap.LAP(i));
-    pvvA += ap.VAP(i) * ap.VAP(i) * ap.GAP(i);
+    ap.VAP(i) = sol.x(ap.LAU(i)) - pts.HPOE(ap.LAP(i));
+    p.connections += ap.VAP(i) * ap.VAP(i) * ap.GAP(i);
   }
+  return p;
+}
 
-  // 3. Degrees of freedom and s0; s0 exists only with redundancy.
-  const double pvv = pvvL + pvvA;
-  ausgl.NFG = zaehl.NAP + zaehl.NLIN - n;
-  const bool has_s0 = ausgl.NFG > 0;
-  const double s0 = has_s0 ? std::sqrt(pvv / ausgl.NFG) : 0.0;
-
-  // 4. [apl x] for the check against [pll] - [pvv].
-  double aplx = 0.0;
-  for (int32_t k = 1; k <= n; ++k) aplx += nod.PAPL(k) * x(k);
-
-  // 5. Block 1.
-  AGLIST(pts, lin, nm, nod, zaehl, ausgl, schalt, lst);
-  const double sum_rL = ausgl.SUMRJ;
-  double sum_rA = 0.0;
-
-  // 6. Block 2: nodes and connection points.
-  HeadLine heads[5];
+// The five head lines of block 2.
+void block2_heads(const LABEL& label, HeadLine (&heads)[5]) {
   put_head(heads[0], " AUSGLEICHUNGSERGEBNIS: 2. KNOTEN UND ANSCHLUSSPUNKTE");
   put_head(heads[1], " ----------------------------------------------------");
   put_head(heads[2], " LFDZ            PKZ            NAME              ", "  ", label.Z6HO.sub(4, 6),
@@ -190,15 +185,66 @@ void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, C
   put_head(heads[3], "                                                  ",
            "       (M)  (MM)     (MM)          QVVPLL", "              FEHLER");
   put_head(heads[4], " " + std::string(107, ' ') + "(M)");
+}
+
+// The connection-point number of point K, 0 for none.
+int32_t connection_of(const ConnPoints& ap, const ZAEHL& zaehl, int32_t K) {
+  for (int32_t j = 1; j <= zaehl.NAP; ++j) {
+    if (ap.LAP(j) == K) return j;
+  }
+  return 0;
+}
+
+// The columns of a connection point i behind its node's height: misclosure, normalised
+// correction, partial redundancy, weight and gross-error estimate. Returns its redundancy,
+// which is also added to SUMRJ.
+double connection_columns(const ConnPoints& ap, int32_t i, double qkk, bool no_coords, AUSGL& ausgl, Rec& rec) {
+  const double g = ap.GAP(i);
+  double r = 1.0 - g * qkk;
+  const double sv = ausgl.GFSUCH / std::sqrt(g);
+  if (r < kRMin) r = 0.0;
+  double nv = 0.0;
+  if (r >= kRMin) nv = (std::fabs(ap.VAP(i)) / sv) / r;
+  ausgl.SUMRJ += r;
+  rec.X(1).A("KL=").F(ap.VAP(i) * 1000.0, 5, 1).X(1).F(nv, 6, 1).X(1).F(r, 8, 2);
+  rec.T(102);
+  if (nv >= kNvLimit) {
+    rec.F(-ap.VAP(i) / r, 10, 3);
+  } else {
+    rec.X(10);
+  }
+  if (no_coords) rec.A(" ** KEINE KOORD. **");
+  // The weight in columns 92 to 101, in the format that shows its digits.
+  rec.T(92);
+  if (g > 10.0) {
+    rec.X(1).F(g, 9, 3);
+  } else if (g >= 0.001) {
+    rec.X(1).F(g, 9, 5);
+  } else {
+    rec.F(g, 10, 7);
+  }
+  rec.pad_to(132);
+  return r;
+}
+
+// 6. Block 2: one row per node, with its mean error MF and accuracy class, and for a
+// connection point its misclosure columns. Returns the sum of the connection points' partial
+// redundancies.
+double list_nodes(const Solution& sol, Points& pts, const Nodes& nod, const ConnPoints& ap, const ZAEHL& zaehl,
+                  AUSGL& ausgl, HFORM& hform, const LABEL& label, const FEHLW& fehlw, bool has_s0, double s0,
+                  Listing& lst) {
+  HeadLine heads[5];
+  block2_heads(label, heads);
   SEIWEC(lst, 5, 0, nullptr);
   for (const HeadLine& h : heads) lst.write(h.view());
 
-  for (int32_t k = 1; k <= n; ++k) {
+  double sum_rA = 0.0;
+  for (int32_t k = 1; k <= zaehl.NKNOT; ++k) {
     const int32_t K = nod.LUP(k);
-    const double qkk = q_elem(nm, nod, k, k);
+    const double qkk = q_elem(sol.nm, nod, k, k);
     const double mf = has_s0 ? sqrt_q(qkk) * s0 : 0.0;
     pts.SPII(K) = has_s0 ? mf : -99.0;
-    format_height(hform, x(k));
+    format_height(hform, sol.x(k));
     const bool no_coords = pts.YPTR(K) == fehlw.KMISS;
 
     SEIWEC(lst, 1, 5, heads);
@@ -216,13 +262,7 @@ void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, C
       rec.A("*****");
     }
 
-    int32_t i = 0;
-    for (int32_t j = 1; j <= zaehl.NAP; ++j) {
-      if (ap.LAP(j) == K) {
-        i = j;
-        break;
-      }
-    }
+    const int32_t i = connection_of(ap, zaehl, K);
     if (i == 0) {
       if (has_s0) {
         GSTKNP(mf, pts.IPGA(K), pts.IPGS(K));
@@ -230,47 +270,35 @@ void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, C
         pts.IPGA(K) = -99;
         pts.IPGS(K) = -9999;
       }
-      lst.write(rec.view());
-      continue;
-    }
-
-    const double g = ap.GAP(i);
-    double r = 1.0 - g * qkk;
-    const double sv = ausgl.GFSUCH / std::sqrt(g);
-    if (r < kRMin) r = 0.0;
-    double nv = 0.0;
-    if (r >= kRMin) nv = (std::fabs(ap.VAP(i)) / sv) / r;
-    sum_rA += r;
-    ausgl.SUMRJ += r;
-    rec.X(1).A("KL=").F(ap.VAP(i) * 1000.0, 5, 1).X(1).F(nv, 6, 1).X(1).F(r, 8, 2);
-    rec.T(102);
-    if (nv >= kNvLimit) {
-      rec.F(-ap.VAP(i) / r, 10, 3);
     } else {
-      rec.X(10);
+      sum_rA += connection_columns(ap, i, qkk, no_coords, ausgl, rec);
+      pts.IPGA(K) = 0;
+      pts.IPGS(K) = 0;
     }
-    if (no_coords) rec.A(" ** KEINE KOORD. **");
-    // The weight in columns 92 to 101, in the format that shows its digits.
-    rec.T(92);
-    if (g > 10.0) {
-      rec.X(1).F(g, 9, 3);
-    } else if (g >= 0.001) {
-      rec.X(1).F(g, 9, 5);
-    } else {
-      rec.F(g, 10, 7);
-    }
-    rec.pad_to(132);
-    pts.IPGA(K) = 0;
-    pts.IPGS(K) = 0;
     lst.write(rec.view());
   }
 
   // 7. Total of the partial redundancies.
   SEIWEC(lst, 1, 5, heads);
   lst.write(Rec().A("0").X(48).A("SUMME DER TEILREDUNDANZEN RJ =").F(ausgl.SUMRJ, 12, 2).view());
+  return sum_rA;
+}
 
-  // 8. Block 3: statistics.
-  const double sL = (sum_rL > kRMin && pvvL > 0.0) ? std::sqrt(pvvL / sum_rL) * 1000.0 : 0.0;
+// What block 3 reports besides the counts.
+struct Totals {
+  Pvv pvv;
+  double sum_rL = 0.0;  // partial redundancies of the lines
+  double sum_rA = 0.0;  // and of the connection heights
+  bool has_s0 = false;
+  double s0 = 0.0;
+  double PLL = 0.0;   // [pll]
+  double aplx = 0.0;  // [apl x]
+};
+
+// 8. Block 3: statistics, with the checks [pll] - [apl x] = [pvv].
+void list_statistics(const Totals& t, const ZAEHL& zaehl, const AUSGL& ausgl, Listing& lst) {
+  const double pvv = t.pvv.lines + t.pvv.connections;
+  const double sL = (t.sum_rL > kRMin && t.pvv.lines > 0.0) ? std::sqrt(t.pvv.lines / t.sum_rL) * 1000.0 : 0.0;
   lst.seikon.LREST = 0;
   SEIWEC(lst, 1, 0, nullptr);
   lst.write(" ");
@@ -281,7 +309,7 @@ void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, C
                 .A(" ")
                 .A("REDUNDANZ (HOEHENUNTERSCHIEDE)")
                 .X(17)
-                .F(sum_rL, 8, 2)
+                .F(t.sum_rL, 8, 2)
                 .X(10)
                 .A("S0 (HOEHENUNTERSCHIEDE)")
                 .F(sL, 8, 2)
@@ -289,32 +317,58 @@ void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, C
                 .F(ausgl.GEWF, 5, 1)
                 .A(" KM")
                 .view());
-  lst.write(Rec().A(" ").A("REDUNDANZ (ANSCHLUSSHOEHEN)").X(20).F(sum_rA, 8, 2).view());
+  lst.write(Rec().A(" ").A("REDUNDANZ (ANSCHLUSSHOEHEN)").X(20).F(t.sum_rA, 8, 2).view());
   lst.write(" ");
   lst.write(" ANZAHL DER BEOBACHTUNGEN");
   lst.write(Rec().A("      1. HOEHENUNTERSCHIEDE                    +").I(zaehl.NLIN, 5).view());
   lst.write(Rec().A("      2. ANSCHLUSSHOEHEN                       +").I(zaehl.NAP, 5).view());
-  lst.write(Rec().A(" ANZAHL DER UNBEKANNTEN                        -").I(n, 5).view());
+  lst.write(Rec().A(" ANZAHL DER UNBEKANNTEN                        -").I(zaehl.NKNOT, 5).view());
   lst.write("                                               -------");
   lst.write(Rec().A(" ANZAHL DER UEBERBESTIMMUNGEN          ").I(ausgl.NFG, 14).A("    PROBE").view());
   lst.write(Rec().A("                                       ").X(14).A("    PROBE").view());
   Rec total;
   total.A(" REDUNDANZ (GESAMT)                    ").F(ausgl.SUMRJ, 17, 2).A(" PROBE").X(4).A("S0 (GESAMT)").X(12);
-  if (has_s0) {
-    total.F(s0 * 1000.0, 8, 2);
+  if (t.has_s0) {
+    total.F(t.s0 * 1000.0, 8, 2);
   } else {
     total.A("********");
   }
   lst.write(total.view());
   lst.write(" ");
   lst.write(" ");
-  lst.write(Rec().A(" ").A("SUMME PLL                  ").F(PLL, 25, 6).view());
-  lst.write(Rec().A(" ").A("SUMME APL*X                ").F(aplx, 25, 6).view());
+  lst.write(Rec().A(" ").A("SUMME PLL                  ").F(t.PLL, 25, 6).view());
+  lst.write(Rec().A(" ").A("SUMME APL*X                ").F(t.aplx, 25, 6).view());
   lst.write(Rec().A(" ").A("                           ").A(std::string(25, '-')).view());
-  lst.write(Rec().A("0DIFFERENZ DER BEIDEN VORANGEHENDEN WERTE ").F(PLL - aplx, 11, 6).A("    PROBE").view());
+  lst.write(Rec().A("0DIFFERENZ DER BEIDEN VORANGEHENDEN WERTE ").F(t.PLL - t.aplx, 11, 6).A("    PROBE").view());
   lst.write(Rec().A("                                          ").X(11).A("    PROBE").view());
   lst.write(Rec().A(" SUMME PVV                                ").F(pvv, 11, 6).A("    PROBE").view());
   lst.write("0" + std::string(110, '-'));
+}
+
+}  // namespace
+
+void AGLERG(Points& pts, Lines& lin, const Nodes& nod, const NormalMatrix& nm, ConnPoints& ap,
+            const ZAEHL& zaehl, AUSGL& ausgl, const SCHALT& schalt, HFORM& hform, const LABEL& label,
+            const FEHLW& fehlw, double PLL, Listing& lst) {
+  const Solution sol{nm, zaehl.K1RS};
+  Totals t;
+  t.PLL = PLL;
+  t.pvv = residuals(sol, pts, lin, ap, zaehl);  // 1. and 2.
+
+  // 3. Degrees of freedom and s0; s0 exists only with redundancy.
+  ausgl.NFG = zaehl.NAP + zaehl.NLIN - zaehl.NKNOT;
+  t.has_s0 = ausgl.NFG > 0;
+  t.s0 = t.has_s0 ? std::sqrt((t.pvv.lines + t.pvv.connections) / ausgl.NFG) : 0.0;
+
+  // 4. [apl x] for the check against [pll] - [pvv].
+  for (int32_t k = 1; k <= zaehl.NKNOT; ++k) t.aplx += nod.PAPL(k) * sol.x(k);
+
+  // 5. Block 1.
+  AGLIST(pts, lin, nm, nod, zaehl, ausgl, schalt, lst);
+  t.sum_rL = ausgl.SUMRJ;
+
+  t.sum_rA = list_nodes(sol, pts, nod, ap, zaehl, ausgl, hform, label, fehlw, t.has_s0, t.s0, lst);  // 6. and 7.
+  list_statistics(t, zaehl, ausgl, lst);  // 8.
 }
 
 }  // namespace tarvo8

@@ -99,7 +99,7 @@ void fill_heads(HeadLine* heads, Branch br) {
 
 }  // namespace
 
-void NORKOR(const Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt, const ITERA& itera,
+void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt, const ITERA& itera,
             HFORM& hform, Listing& lst) {
   const int32_t nstr = std::clamp<int32_t>(zaehl.NSTR, 0, kMaxStr);
   const int32_t npkt = std::clamp<int32_t>(zaehl.NPKT, 0, kMaxPkt);
@@ -117,6 +117,9 @@ void NORKOR(const Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& 
   const bool protocol = itera.ITZUST == 1 && schalt.LOP(25) != 0;
   const int32_t entry_lines = br == Branch::NormalOrtho ? 1 : 2;
 
+  // Every point is the end of some section: its latitude once, not once per section end.
+  for (int32_t k = 1; k <= npkt; ++k) pts.BPKT(k) = latitude(pts, k);
+
   const double s45 = std::sin(kRefLat / kRho);
   const double gamma45 = normal_gravity(s45);
 
@@ -129,8 +132,8 @@ void NORKOR(const Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& 
       sec.OK(l) = 0.0;
       continue;
     }
-    const double b1 = latitude(pts, p1);
-    const double b2 = latitude(pts, p2);
+    const double b1 = pts.BPKT(p1);
+    const double b2 = pts.BPKT(p2);
     const double s1 = std::sin(b1 / kRho);
     const double s2 = std::sin(b2 / kRho);
     const double h1 = pts.HPON(p1);

@@ -7,7 +7,9 @@
 
 namespace tarvo8 {
 
-void NORKOR(const Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt, const ITERA& itera,
+// The latitudes of the points go through the work table BPKT of Points, one conversion per
+// point and pass.
+void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt, const ITERA& itera,
             HFORM& hform, Listing& lst);
 
 }  // namespace tarvo8

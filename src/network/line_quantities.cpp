@@ -94,7 +94,24 @@ void LINMAC(int32_t& IERR, Cmeld& CMELD, const Sections& sec, Lines& lin, ZAEHL&
   }
 }
 
-void LLU(Lines& lin, const Nodes& nod, const ZAEHL& zaehl) {
+void LLU(Lines& lin, const Nodes& nod, const ZAEHL& zaehl, Array1<int32_t, kMaxPkt>& KPUN) {
+  const auto is_point = [](int32_t k) { return k >= 1 && k <= kMaxPkt; };
+  // Ascending, so the last position of a point wins, as in the search over LUP.
+  for (int32_t j = 1; j <= zaehl.NKNOT; ++j) {
+    if (is_point(nod.LUP(j))) KPUN(nod.LUP(j)) = j;
+  }
+  for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
+    const int32_t p1 = lin.LLP1(l);
+    const int32_t p2 = lin.LLP2(l);
+    if (is_point(p1) && KPUN(p1) != 0) lin.LLU1(l) = KPUN(p1);
+    if (is_point(p2) && KPUN(p2) != 0) lin.LLU2(l) = KPUN(p2);
+  }
+  for (int32_t j = 1; j <= zaehl.NKNOT; ++j) {
+    if (is_point(nod.LUP(j))) KPUN(nod.LUP(j)) = 0;
+  }
+}
+
+void LLU_by_search(Lines& lin, const Nodes& nod, const ZAEHL& zaehl) {
   for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
     for (int32_t j = 1; j <= zaehl.NKNOT; ++j) {
       if (nod.LUP(j) == lin.LLP1(l)) lin.LLU1(l) = j;

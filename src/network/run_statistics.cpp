@@ -74,14 +74,22 @@ void protocol_line(Listing& lst, const Points& pts, int32_t k) {
                 .view());
 }
 
-}  // namespace
+// What the counting walk finds: points without an approximate height (j), without
+// coordinates (k), without gravity (l), and the points per strip or zone.
+struct Census {
+  int32_t j = 0;
+  int32_t k = 0;
+  int32_t l = 0;
+  Array1<int32_t, kStrips> MERI;  // points per strip
+  int32_t occupied = 0;           // strips that hold a point
+  int32_t smallest = 99;          // lowest and highest occupied strip
+  int32_t largest = -99;
+  int32_t best = 0;  // the strip with the most points
+  int32_t best_count = 0;
+};
 
-void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ& kapaz, SCHALT& schalt,
-            const BEZSYS& bezsys, const FEHLW& fehlw, int32_t& NMERZ, Listing& lst) {
-  const int32_t ILSYS = bezsys.ILSYS;
-  Array1<int32_t, 50>& LOP = schalt.LOP;
-
-  // 1. Statistics block, always on a new page.
+// 1. Statistics block, always on a new page: the counts against the capacities.
+void list_counts(const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, Listing& lst) {
   lst.seikon.LREST = 0;
   SEIWEC(lst, 27, 0, nullptr);
   lst.write(rule());
@@ -100,75 +108,70 @@ void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ
   count_row(lst, " |   - ANSCHLUSSPUNKTE                   ", zaehl.NAP, kapaz.MAXAP);
   count_row(lst, " |   - AUSGLEICHUNGSUNBEKANNTEN          ", zaehl.NKNOT, kapaz.MAXKNOT);
   count_row(lst, " |   - NIV-LINIEN                        ", zaehl.NLIN, kapaz.MAXLIN);
+}
 
-  // 2. Counting walk. A tie between strips goes to the one that reached the count first in
-  // identifier order, because only a strictly larger count takes the lead.
-  Array1<int32_t, kStrips> MERI;
-  int32_t j = 0;  // points without an approximate height
-  int32_t k = 0;  // points without coordinates
-  int32_t l = 0;  // points without gravity
-  int32_t occupied = 0, smallest = 99, largest = -99, best = 0, best_count = 0;
+// 2. Counting walk. A tie between strips goes to the one that reached the count first in
+// identifier order, because only a strictly larger count takes the lead.
+Census count_points(const Points& pts, const ZAEHL& zaehl, int32_t ILSYS, const FEHLW& fehlw) {
+  Census c;
   walk_sorted(pts, zaehl, [&](int32_t p) {
     if (ILSYS != 0 && pts.YPKO(p) != fehlw.KMISS) {
       const int32_t s = strip_of(pts.YPKO(p), ILSYS);
       if (s != 0) {
-        const int32_t n = ++MERI(s);
+        const int32_t n = ++c.MERI(s);
         if (n == 1) {
-          ++occupied;
-          if (s < smallest) smallest = s;
-          if (s > largest) largest = s;
+          ++c.occupied;
+          if (s < c.smallest) c.smallest = s;
+          if (s > c.largest) c.largest = s;
         }
-        if (n > best_count) {
-          best_count = n;
-          best = s;
+        if (n > c.best_count) {
+          c.best_count = n;
+          c.best = s;
         }
       }
     } else {
-      ++k;
+      ++c.k;
     }
-    if (pts.HPON(p) == fehlw.HMISS) ++j;
-    if (pts.SW(p) == fehlw.SMISS) ++l;
+    if (pts.HPON(p) == fehlw.HMISS) ++c.j;
+    if (pts.SW(p) == fehlw.SMISS) ++c.l;
   });
+  return c;
+}
 
-  // 3. Heights.
-  const int32_t NPKT = zaehl.NPKT;
+// 3. Heights, 4. coordinates, 5. their strips or zones, 6. gravity.
+void list_census(const Census& c, int32_t NPKT, int32_t ILSYS, Listing& lst) {
   lst.write(blank_box());
   box_count(lst, " |   - VON DEN        ", NPKT, " PUNKTEN                       |");
-  box_count(lst, " |             HABEN  ", NPKT - j, " GUELTIGE HOEHEN               |");
-  box_count(lst, " |             HABEN  ", j, " KEINE NAEHERUNGSHOEHEN        |");
+  box_count(lst, " |             HABEN  ", NPKT - c.j, " GUELTIGE HOEHEN               |");
+  box_count(lst, " |             HABEN  ", c.j, " KEINE NAEHERUNGSHOEHEN        |");
 
-  // 4. Coordinates, 5. their strips or zones.
   lst.write(blank_box());
-  box_count(lst, " |             HABEN  ", NPKT - k, " GUELTIGE LANDESKOORDINATEN    |");
-  box_count(lst, " |             HABEN  ", k, " KEINE LANDESKOORDINATEN       |");
+  box_count(lst, " |             HABEN  ", NPKT - c.k, " GUELTIGE LANDESKOORDINATEN    |");
+  box_count(lst, " |             HABEN  ", c.k, " KEINE LANDESKOORDINATEN       |");
   for (int32_t s = 1; s <= kStrips; ++s) {
-    if (MERI(s) == 0) continue;
+    if (c.MERI(s) == 0) continue;
     SEIWEC(lst, 1, 0, nullptr);
     if (ILSYS == 2) {
-      lst.write(Rec().A(" |             LIEGEN ").I(MERI(s), 6).A(" IN DER").I(s + 30, 3)
+      lst.write(Rec().A(" |             LIEGEN ").I(c.MERI(s), 6).A(" IN DER").I(s + 30, 3)
                     .A(". UTM-ZONE           |").view());
     } else {
-      lst.write(Rec().A(" |             LIEGEN ").I(MERI(s), 6).A(" IM").I(s, 2)
+      lst.write(Rec().A(" |             LIEGEN ").I(c.MERI(s), 6).A(" IM").I(s, 2)
                     .A(". MERIDIANSTREIFEN").A("        |").view());
     }
   }
 
-  // 6. Gravity.
   SEIWEC(lst, 4, 0, nullptr);
   lst.write(blank_box());
-  box_count(lst, " |             HABEN  ", NPKT - l, " GUELTIGE SCHWEREWERTE         |");
-  box_count(lst, " |             HABEN  ", l, " KEINE SCHWEREWERTE            |");
+  box_count(lst, " |             HABEN  ", NPKT - c.l, " GUELTIGE SCHWEREWERTE         |");
+  box_count(lst, " |             HABEN  ", c.l, " KEINE SCHWEREWERTE            |");
   lst.write(rule());
+}
 
-  // 7. Switch block head.
-  SEIWEC(lst, 20, 0, nullptr);
-  lst.write(rule());
-  lst.write(" | STEUERUNG:                                              |");
-  lst.write(" | ----------                                              |");
-  lst.write(" | (AUS DEM KOORDINATEN- UND SCHWEREZUSTAND ABGLEITET)     |");
-
-  // 8. Derived switches; whatever the control line gave for them is overwritten.
-  if (k == 0) {
+// 8. Derived switches 41 to 43, 45 and 46; whatever the control line gave for them is
+// overwritten.
+void derive_switches(const Census& c, const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const FEHLW& fehlw,
+                     Array1<int32_t, 50>& LOP) {
+  if (c.k == 0) {
     LOP(41) = 2;
     LOP(42) = 1;
     LOP(43) = 1;
@@ -185,17 +188,20 @@ void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ
       }
     }
   }
-  if (j > 0) {
+  if (c.j > 0) {
     LOP(45) = 0;
     LOP(46) = 0;
-  } else if (k == 0) {
-    LOP(45) = l == 0 ? 3 : 2;
-    LOP(46) = l == 0 ? 3 : 2;
+  } else if (c.k == 0) {
+    LOP(45) = c.l == 0 ? 3 : 2;
+    LOP(46) = c.l == 0 ? 3 : 2;
   } else {
     LOP(45) = 1;
-    LOP(46) = l == 0 ? 3 : 1;
+    LOP(46) = c.l == 0 ? 3 : 1;
   }
+}
 
+// 9. to 14.: what the derived switches allow, each with its reason where it is not.
+void list_possibilities(const Array1<int32_t, 50>& LOP, Listing& lst) {
   // 9. Normal-orthometric correction.
   lst.write(blank_box());
   if (LOP(45) <= 1) {
@@ -267,15 +273,17 @@ void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ
     lst.write(" |    SCHLEIFENBERECHNUNG MOEGLICH ?              JA       |");
     lst.write(blank_box());
   }
+}
 
-  // 15. Common strip: with two strips the one with more points, with more the middle of the
-  // occupied range (which need not hold a point itself).
-  if (occupied <= 1) {
+// 15. Common strip: with two strips the one with more points, with more the middle of the
+// occupied range (which need not hold a point itself). Sets switch 44 and NMERZ.
+void choose_common_strip(const Census& c, int32_t ILSYS, Array1<int32_t, 50>& LOP, int32_t& NMERZ, Listing& lst) {
+  if (c.occupied <= 1) {
     LOP(44) = 0;
     NMERZ = 0;
   } else {
     LOP(44) = 1;
-    NMERZ = occupied == 2 ? best : (smallest + largest) / 2;
+    NMERZ = c.occupied == 2 ? c.best : (c.smallest + c.largest) / 2;
   }
   if (LOP(44) == 0) {
     lst.write(" |    KOORDINATENUMFORMUNG NICHT NOTWENDIG                 |");
@@ -293,9 +301,28 @@ void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ
     lst.write(" |    KOORDINATEN DER KNOTENPUNKTE KOENNEN NICHT           |");
     lst.write(" |    UMGEFORMT WERDEN, WEIL KOORDINATEN Z.T. FEHLERHAFT   |");
   }
+}
 
-  // 16.
+}  // namespace
+
+void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ& kapaz, SCHALT& schalt,
+            const BEZSYS& bezsys, const FEHLW& fehlw, int32_t& NMERZ, Listing& lst) {
+  const int32_t ILSYS = bezsys.ILSYS;
+  list_counts(zaehl, kapaz, schalt, lst);                 // 1.
+  const Census c = count_points(pts, zaehl, ILSYS, fehlw);  // 2.
+  list_census(c, zaehl.NPKT, ILSYS, lst);                 // 3. to 6.
+
+  // 7. Switch block head.
+  SEIWEC(lst, 20, 0, nullptr);
   lst.write(rule());
+  lst.write(" | STEUERUNG:                                              |");
+  lst.write(" | ----------                                              |");
+  lst.write(" | (AUS DEM KOORDINATEN- UND SCHWEREZUSTAND ABGLEITET)     |");
+
+  derive_switches(c, pts, nod, zaehl, fehlw, schalt.LOP);      // 8.
+  list_possibilities(schalt.LOP, lst);                         // 9. to 14.
+  choose_common_strip(c, ILSYS, schalt.LOP, NMERZ, lst);       // 15.
+  lst.write(rule());                                           // 16.
 }
 
 void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& fehlw, int32_t NMERZ,

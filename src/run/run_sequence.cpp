@@ -10,12 +10,14 @@
 #include "control/file_checks.h"
 #include "control/messages.h"
 #include "data/key_file.h"
+#include "data/point_file_writers.h"
 #include "data/point_files.h"
 #include "data/sections_file.h"
 #include "network/adjustment_results.h"
 #include "network/approximate_heights.h"
 #include "network/gravity_reduction.h"
 #include "network/iteration.h"
+#include "network/line_list.h"
 #include "network/line_quantities.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
@@ -88,7 +90,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   // 3. Line quantities and the profile, once.
   LINMAC(IERR, CMELD, m.sec, m.lin, m.zaehl, m.kapaz, m.ausgl, lst);
   if (IERR != 0) return;
-  LLU(m.lin, m.nod, m.zaehl);
+  LLU(m.lin, m.nod, m.zaehl, m.pts.KPUN);
   NPR(m.nod, m.lin, m.zaehl, v.IBW);
   // 4. Without a reduction the first pass is the final pass.
   ITERA& it = m.itera;
@@ -114,12 +116,20 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst);
     PRUDELH(m.pts, m.schalt, m.itera, lst);
   }
   // 6. Normal heights without all gravity values.
   if (s.LOP(3) == 2 && s.LOP(45) == 2) {
     stop_message(CMELD, &lst, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****");
     IERR = kGravityMissing;
+    // The missing values can be interpolated: the file for it, and the request.
+    if (s.LOP(46) == 2) {
+      NIPSWE(m.pts, m.zaehl, m.schalt, m.hform, m.fehlw, m.titel, m.label, m.pkopf, lst);
+      set_meld(CMELD, 1, "**** BITTE FEHLENDE SCHWEREWERTE BEIBRINGEN ****");
+      IERR = kGravityFileWritten;
+    }
   }
 }
 
@@ -141,7 +151,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   if (NMAX < m.kapaz.MAXKNOT) m.kapaz.MAXKNOT = NMAX;
 
   // 3. Reset and control step.
-  INIINI(m.kapaz, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
+  INIINI(m.kapaz, m.extent, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
   ControlBlocks cb{units, m.kanal, m.titel, m.schalt, m.hform, m.hfakt, m.ausgl, m.seikon};
   units.clear_failure();
   STEUER(IERR, CMELD, CINI, kUnitSecondary, kUnitIni, cb, system_clock_now());
@@ -150,15 +160,18 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   // the run at the next of these checks, whatever the step made of it.
   end_on_file_failure(IERR, CMELD, units, &lst);
 
+  RunValues v;
   if (IERR == 0) {
     const int32_t course = m.schalt.LOP(10);
-    RunValues v;
     // 4. Reading and analysis, and 5. the adjustment, for courses other than 2.
     if (course != 2) read_and_analyse(IERR, CMELD, m, lst, v);
     end_on_file_failure(IERR, CMELD, units, &lst);
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
     end_on_file_failure(IERR, CMELD, units, &lst);
     // 7. Outputs by course.
+    if (IERR == 0 && course == 0) {
+      NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
+    }
     if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;
@@ -167,6 +180,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
 
   // 8. End. The result files are written out and closed first, so that a failure of one of
   // them still reaches the listing; the listing's own failure reaches the message lines only.
+  note_extent(m.extent, m.zaehl, v.NSTICH);
   const KANAL& k = m.kanal;
   for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.close(unit);
   end_on_file_failure(IERR, CMELD, units, &lst);
@@ -186,7 +200,7 @@ extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const 
                        const int32_t* LCINI) {
   using namespace tarvo8;
   // The tables live for the life of the library; they are made on the first call.
-  static Model model;
+  Model& model = entry_model();
   static UnitTable units;
   Cmeld meld;
   // Only the bytes the caller vouches for are read: a C caller's path may end well before

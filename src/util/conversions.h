@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "model/blocks.h"
 #include "util/units.h"
 
 namespace tarvo8 {
@@ -76,11 +75,5 @@ double RLOGR8(const char* field, int32_t n);
 // status unchanged. status: -99 at the end of the file, 1 for a read failure or a broken
 // continuation. Columns of rec that no record reaches keep their content.
 void PEIN(UnitTable& units, int32_t unit, char* rec, int32_t& status);
-
-// Checks whether the switches ask for position coordinates. IERR = 0 when none does (the
-// message lines are left alone); otherwise IERR is the code of the first switch that does
-// (29 to 35), and message lines 1 and 2 name it, or, when further switches need them too,
-// say that several functions need them, starting with that switch.
-void ANALOP(int32_t& IERR, Cmeld& CMELD, const SCHALT& schalt);
 
 }  // namespace tarvo8

@@ -38,39 +38,135 @@ struct Sink {
 // 309 integer digits, the point and 1074 decimals: the longest exact expansion of a double.
 constexpr int kExpansion = 1400;
 
-// The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
-// Returns its length or kNoFit. Requires w >= 1 and d >= 0.
-int f_text(double v, int w, int d, char* out, int cap) {
-  if (!std::isfinite(v) || d >= w) return kNoFit;  // the point and d decimals alone need d + 1
-  const bool neg = std::signbit(v);
-  const double a = std::fabs(v);
-  // a is a whole multiple of its last bit, 2^(e-53) (2^-1074 below the normal range), so that
-  // many decimals give its exact expansion: rounding it here cannot be misled by a carry.
+// Digits of a finite |v| rounded to d decimals, ties away from zero: s[0, ni) the integer
+// digits ("0" below 1), s[ni, ni + nd) the first nd decimals, no point; the decimals from nd
+// to d are zeros. The caller's s holds kDigitsCap bytes.
+constexpr int kDigitsCap = kExpansion + 2;
+
+// From the whole expansion of a: a is a whole multiple of its last bit, 2^(e-53) (2^-1074
+// below the normal range), so that many decimals give its exact value, and rounding that
+// text cannot be misled by a carry. Slow (hundreds of digits for small values), but exact
+// for every double and every d.
+bool digits_exact(double a, int d, char* s, int& ni, int& nd) {
   int e = 0;
   std::frexp(a, &e);
   const int exact = a == 0 ? 0 : std::clamp(53 - e, 0, 1074);
-  char s[kExpansion];
-  const auto res = std::to_chars(s, s + kExpansion, a, std::chars_format::fixed, exact);
-  if (res.ec != std::errc()) return kNoFit;
-  const int len = static_cast<int>(res.ptr - s);
-  const int ni = exact > 0 ? len - exact - 1 : len;  // integer digits, "0" below 1
-  // s[0, ni) integer digits, s[ni] the point, s[ni + 1 + j] decimal j (j < exact).
-
+  char x[kExpansion];
+  const auto res = std::to_chars(x, x + kExpansion, a, std::chars_format::fixed, exact);
+  if (res.ec != std::errc()) return false;
+  const int len = static_cast<int>(res.ptr - x);
+  int xi = exact > 0 ? len - exact - 1 : len;  // x[0, xi) integer digits, x[xi] the point
   bool carry = false;
-  if (d < exact && s[ni + 1 + d] >= '5') {  // ties away from zero: the digit alone decides
+  if (d < exact && x[xi + 1 + d] >= '5') {  // ties away from zero: the digit alone decides
     carry = true;
-    for (int i = ni + d; i >= 0 && carry; --i) {
-      if (i == ni) continue;
-      if (s[i] == '9') {
-        s[i] = '0';
+    for (int i = xi + d; i >= 0 && carry; --i) {
+      if (i == xi) continue;
+      if (x[i] == '9') {
+        x[i] = '0';
       } else {
-        ++s[i];
+        ++x[i];
         carry = false;
       }
     }
   }
-  const bool int_zero = !carry && ni == 1 && s[0] == '0';
-  const int int_digits = int_zero ? 0 : ni + (carry ? 1 : 0);
+  int p = 0;
+  if (carry) s[p++] = '1';
+  std::memcpy(s + p, x, static_cast<std::size_t>(xi));
+  p += xi;
+  ni = p;
+  nd = std::min(d, exact);
+  std::memcpy(s + p, x + xi + 1, static_cast<std::size_t>(nd));
+  return true;
+}
+
+// 128-bit arithmetic of GCC and Clang, enough for the exact product of a 53-bit mantissa
+// and 10^19.
+__extension__ typedef unsigned __int128 u128;
+
+// Decimal digits of q, most significant first, into s; returns their number (1 for zero).
+int u128_digits(u128 q, char* s) {
+  constexpr std::uint64_t kTen19 = 10000000000000000000ULL;
+  char t[40];
+  int n = 0;
+  while (q >= kTen19) {  // 19 digits at a time while the rest does not fit 64 bits
+    std::uint64_t low = static_cast<std::uint64_t>(q % kTen19);
+    q /= kTen19;
+    for (int j = 0; j < 19; ++j, low /= 10) t[n++] = static_cast<char>('0' + low % 10);
+  }
+  auto r = static_cast<std::uint64_t>(q);
+  if (n == 0 && r < 10) {
+    s[0] = static_cast<char>('0' + r);
+    return 1;
+  }
+  do {
+    t[n++] = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  for (int j = 0; j < n; ++j) s[j] = t[n - 1 - j];
+  return n;
+}
+
+// The same digits by scaling the exact value: a = m 2^s with a 53-bit integer m, so
+// a 10^d = m 10^d 2^s is computed exactly in 128 bits and rounded at its binary point, a
+// remainder of exactly half rounding up. Covers a < 2^64 and d <= 19, the fields of every
+// listing; returns false outside that range.
+bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
+  static constexpr std::uint64_t kPow10[20] = {1ULL,
+                                               10ULL,
+                                               100ULL,
+                                               1000ULL,
+                                               10000ULL,
+                                               100000ULL,
+                                               1000000ULL,
+                                               10000000ULL,
+                                               100000000ULL,
+                                               1000000000ULL,
+                                               10000000000ULL,
+                                               100000000000ULL,
+                                               1000000000000ULL,
+                                               10000000000000ULL,
+                                               100000000000000ULL,
+                                               1000000000000000ULL,
+                                               10000000000000000ULL,
+                                               100000000000000000ULL,
+                                               1000000000000000000ULL,
+                                               10000000000000000000ULL};
+  if (d > 19) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);  // a is not negative: no sign bit
+  if (biased >= 1023 + 64) return false;            // a >= 2^64
+  // a = m 2^sh: the hidden bit joins the fraction above the subnormal range.
+  const std::uint64_t frac = bits & ((1ULL << 52) - 1);
+  const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);
+  const int sh = (biased == 0 ? 1 : biased) - 1075;
+  const u128 prod = static_cast<u128>(m) * kPow10[d];  // < 2^117
+  u128 q = 0;
+  if (sh >= 0) {
+    q = prod << sh;  // a < 2^64: below 2^128
+  } else if (-sh < 118) {
+    const int k = -sh;
+    q = prod >> k;
+    const u128 rem = prod - (q << k);
+    if (rem >= (static_cast<u128>(1) << (k - 1))) ++q;
+  }  // else a 10^d < 2^-1: rounds to zero
+  char t[48];
+  const int n = u128_digits(q, t);
+  // At least d + 1 digits, so that a value below 1 keeps its "0" before the point.
+  const int lead = std::max(0, d + 1 - n);
+  std::memset(s, '0', static_cast<std::size_t>(lead));
+  std::memcpy(s + lead, t, static_cast<std::size_t>(n));
+  ni = lead + n - d;
+  nd = d;
+  return true;
+}
+
+// The text of v under Fw.d from the digits of |v| at d decimals (ni before the point, nd
+// decimals stored), without its leading blanks; its first cap bytes go to out. Returns its
+// length or kNoFit.
+int f_layout(bool neg, const char* s, int ni, int nd, int w, int d, char* out, int cap) {
+  const bool int_zero = ni == 1 && s[0] == '0';
+  const int int_digits = int_zero ? 0 : ni;
   int n = (neg ? 1 : 0) + int_digits + 1 + d;
   bool lead_zero = false;
   if (int_zero) {
@@ -82,14 +178,26 @@ int f_text(double v, int w, int d, char* out, int cap) {
 
   Sink o{out, cap};
   if (neg) o.put('-');
-  if (carry) o.put('1');
   if (!int_zero) o.put(s, ni);
   else if (lead_zero) o.put('0');
   o.put('.');
-  const int kept = std::min(d, exact);
-  o.put(s + ni + 1, kept);
-  o.fill('0', d - kept);
+  o.put(s + ni, nd);
+  o.fill('0', d - nd);
   return n;
+}
+
+// The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
+// Returns its length or kNoFit. Requires w >= 1 and d >= 0. scaled = false takes the whole
+// expansion for every value.
+int f_text(double v, int w, int d, char* out, int cap, bool scaled = true) {
+  if (!std::isfinite(v) || d >= w) return kNoFit;  // the point and d decimals alone need d + 1
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  char s[kDigitsCap];
+  int ni = 0;
+  int nd = 0;
+  if (!(scaled && digits_scaled(a, d, s, ni, nd)) && !digits_exact(a, d, s, ni, nd)) return kNoFit;
+  return f_layout(neg, s, ni, nd, w, d, out, cap);
 }
 
 // The text of v under Iw.m (m < 0: plain Iw), without its leading blanks; its first cap bytes
@@ -137,6 +245,11 @@ void justify(int n, int w, char* out) {
 void edit_F(double v, int w, int d, char* out) {
   if (w < 1) return;
   justify(f_text(v, w, std::max(d, 0), out, w), w, out);
+}
+
+void edit_F_expanded(double v, int w, int d, char* out) {
+  if (w < 1) return;
+  justify(f_text(v, w, std::max(d, 0), out, w, false), w, out);
 }
 
 void edit_I(long long v, int w, int m, char* out) {

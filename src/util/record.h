@@ -18,6 +18,10 @@ namespace tarvo8 {
 // A negative d counts as 0.
 void edit_F(double v, int w, int d, char* out);
 
+// The same from the whole exact decimal expansion of v, the method edit_F keeps only for the
+// values and precisions its scaled integer arithmetic does not cover. For cross-checks.
+void edit_F_expanded(double v, int w, int d, char* out);
+
 // Writes exactly w bytes (nothing for w < 1) to out: v in Fortran Iw.m editing, right-justified,
 // with at least m digits (leading zeros). m < 0 is plain Iw (zero prints as "0"); m = 0 is
 // Iw.0, where a zero value prints as w blanks.

@@ -120,10 +120,11 @@ const RuleCase kRules[] = {
     {"HeightNotANumber", with({}, [](PRec& r) { r.H = "  12a.456"; }), {{18, '>'}}, Msg::Formal},
     {"HeightEmbeddedBlank", with({}, [](PRec& r) { r.H = "  123 456"; }), {{18, '>'}}, Msg::Formal},
     {"HeightWithExponent", with({}, [](PRec& r) { r.H = "1.2345E2"; }), {}, Msg::None},
-    {"YearBlankIsFormal", with({}, [](PRec& r) { r.year = ""; }), {{32, '>'}}, Msg::Formal},
+    {"YearBlankIsYearZero", with({}, [](PRec& r) { r.year = ""; }), {}, Msg::None},
     {"YearWithPointIsFormal", with({}, [](PRec& r) { r.year = "19.8"; }), {{32, '>'}}, Msg::Formal},
     {"YearBlankAlsoWithoutHeight", with({}, [](PRec& r) { r.P = "9"; r.A = "8"; r.H = ""; r.year = ""; }),
-     {{32, '>'}}, Msg::Formal},
+     {}, Msg::None},
+    {"YearWithLetterIsFormal", with({}, [](PRec& r) { r.year = "19x8"; }), {{32, '>'}}, Msg::Formal},
     {"TwoDigitYear", with({}, [](PRec& r) { r.year = "  98"; }), {}, Msg::None},
     {"DistrictLetters", with({}, [](PRec& r) { r.id = "   a1    1"; }), {{11, '<'}}, Msg::Formal},
     {"DistrictEmbeddedBlank", with({}, [](PRec& r) { r.id = "  1 2    1"; }), {{11, '<'}}, Msg::Formal},
@@ -192,6 +193,14 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldRules, ::testing::ValuesIn(kRules),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- storage ----
+
+TEST_F(Readers, BlankYearIsStoredAsYearZero) {
+  PRec r;
+  r.year = "    ";
+  primary(r.str() + "\n");
+  EXPECT_EQ(m->pts.JANN(K1), 0);
+  EXPECT_DOUBLE_EQ(m->pts.HPOE(K1), 123.456);
+}
 
 TEST_F(Readers, SoundRecordStoresEveryField) {
   PRec r;

@@ -519,3 +519,31 @@ TEST_F(PointTreeEquivalence, LongAscendingSequence) {
 
 }  // namespace
 }  // namespace tarvo8
+
+namespace tarvo8 {
+namespace {
+
+// A sections file names the end point of one section as the start point of the next: the
+// search for the point it found last, exactly, comes first. The same point named again, just
+// within or beyond the tolerance, and the same identifier after other searches and inserts.
+TEST_F(PointTreeEquivalence, ThePointOfTheLastSearchNamedAgain) {
+  for (const auto& ids : {shuffled(ascending(3000), 21), ascending(3000), runs_with_repeats(3000, 22)}) {
+    new_run();
+    std::vector<Op> ops;
+    std::mt19937 gen(23);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      ops.push_back({ids[i], 1});
+      ops.push_back({ids[i], 1});                 // again, exactly: an insert that finds it
+      ops.push_back({ids[i], 2});                 // and a search
+      if (gen() % 3 == 0) ops.push_back({ids[i] + 0.05, 1});   // within the tolerance
+      if (gen() % 5 == 0) ops.push_back({ids[i] + 0.1001, 2});  // just beyond
+      if (i > 0 && gen() % 4 == 0) ops.push_back({ids[i - 1], 1});
+    }
+    run(ops);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(indexed());
+  }
+}
+
+}  // namespace
+}  // namespace tarvo8

@@ -129,7 +129,7 @@ TEST_F(LineQuantities, EndNodesAsUnknownNumbers) {
   m->lin.LLP2(1) = 9;
   m->lin.LLP1(2) = 4;
   m->lin.LLP2(2) = 4;  // a closed line
-  LLU(m->lin, m->nod, m->zaehl);
+  LLU(m->lin, m->nod, m->zaehl, m->pts.KPUN);
   EXPECT_EQ(m->lin.LLU1(1), 1);
   EXPECT_EQ(m->lin.LLU2(1), 3);
   EXPECT_EQ(m->lin.LLU1(2), 2);

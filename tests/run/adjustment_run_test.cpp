@@ -83,8 +83,9 @@ TEST_F(AdjustmentRun, DiagnosisHeightsAgreeWithAnIndependentSolution) {
   bool found_a = false;
   bool found_c = false;
   for (const auto& l : lst) {
-    if (l.find("ANSCHLUSS A") != std::string::npos && l.size() > 60) found_a = l.substr(51, 8) == want_a;
-    if (l.find("ANSCHLUSS C") != std::string::npos && l.size() > 60) found_c = l.substr(51, 8) == want_c;
+    // The node block of the results; the line list names the points again further down.
+    if (l.find("ANSCHLUSS A") != std::string::npos && l.size() > 60) found_a = found_a || l.substr(51, 8) == want_a;
+    if (l.find("ANSCHLUSS C") != std::string::npos && l.size() > 60) found_c = found_c || l.substr(51, 8) == want_c;
   }
   EXPECT_TRUE(found_a) << want_a;
   EXPECT_TRUE(found_c) << want_c;
@@ -123,6 +124,7 @@ struct StopCase {
   int setup;  // 0 floating part, 1 coordinates missing at B, 2 gravity missing at B
   int32_t code;
   const char* text;
+  const char* listed = nullptr;  // the listing's message, when it differs from line 1
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -143,10 +145,15 @@ TEST_P(AdjustmentStops, CodeMessageAndListing) {
   EXPECT_EQ(r.meld[0], line132(c.text));
   EXPECT_EQ(r.meld[1], line132(""));
   const auto lst = listing();
-  // In the listing: an empty line, then the message line.
-  ASSERT_GE(lst.size(), 2u);
-  EXPECT_EQ(lst[lst.size() - 1], c.text);
-  EXPECT_EQ(lst[lst.size() - 2], "");
+  // In the listing: an empty line, then the message line; it ends the listing unless a file
+  // for the missing data is listed behind it.
+  const std::string listed = c.listed != nullptr ? c.listed : c.text;
+  const int at = find(lst, listed);
+  ASSERT_GE(at, 1) << listed;
+  EXPECT_EQ(lst[static_cast<std::size_t>(at - 1)], "");
+  if (c.listed == nullptr) {
+    EXPECT_EQ(at, static_cast<int>(lst.size()) - 1);
+  }
   EXPECT_FALSE(closing_block(lst));
 }
 
@@ -157,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "**** STOP WEGEN FEHLENDER, NICHT BERECHENBARER NAEHRUNGSHOEHEN ****"},
         StopCase{"CoordinatesMissing", "K", 1, 43, "**** STOP WEGEN FEHLENDER ODER FEHLERHAFTER PUNKTDATEN ****"},
         StopCase{"SingularMatrix", "K 40=3 3=0", 0, 15, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****"},
-        StopCase{"GravityMissingForNormalHeights", "K 40=2", 2, 44, "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****"}),
+        // Every point has coordinates, so the missing gravity can be interpolated: code 40.
+        StopCase{"GravityMissingForNormalHeights", "K 40=2", 2, 40, "**** BITTE FEHLENDE SCHWEREWERTE BEIBRINGEN ****",
+                 "**** STOP WEGEN FEHLENDER SCHWEREWERTE ****"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdjustmentRun, GravityMissingWithNormalOrthometricReductionRunsThrough) {

@@ -160,7 +160,10 @@ TEST_F(EntryFailures, ListingAndResultFilesAreOverwritten) {
   files["neu.pkt"] = "OLD CONTENT\n";
   files["list.ber"] = "OLD LISTING\n";
   EXPECT_EQ(run().ierr, 0);
-  EXPECT_EQ(read_file(dir.file("neu.pkt")), "");
+  // The new file replaces the old one.
+  const std::string neu = read_file(dir.file("neu.pkt"));
+  EXPECT_EQ(neu.rfind("TARVO-Punktdateiformat 20080901\n", 0), 0u);
+  EXPECT_EQ(neu.find("OLD CONTENT"), std::string::npos);
   EXPECT_EQ(listing()[0], "\f");
 }
 

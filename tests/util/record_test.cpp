@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,96 @@ TEST(EditVectors, EveryLineMatches) {
   // The file holds several hundred cases of each direction; a short read would hide faults.
   EXPECT_GT(outputs, 700);
   EXPECT_GT(inputs, 50);
+}
+
+// edit_F formats most fields by scaled integer arithmetic and keeps the whole expansion for
+// the rest: both must agree on every field. The vectors first, then values of every kind.
+std::string F_expanded(double v, int w, int d) {
+  std::string s(static_cast<std::size_t>(w), '?');
+  edit_F_expanded(v, w, d, s.data());
+  return s;
+}
+
+TEST(EditF, ScaledAndExpandedAgreeOnTheVectors) {
+  std::ifstream in(TARVO8_FIXTURES "/edit-descriptors.tsv");
+  ASSERT_TRUE(in) << "missing fixture edit-descriptors.tsv";
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    const auto f = split_tabs(line);
+    Descriptor desc;
+    if (f.size() != 4 || f[0] != "out" || !parse_descriptor(f[1], desc) || desc.kind != 'F') continue;
+    const double v = std::strtod(f[2].c_str(), nullptr);
+    std::string expected;
+    ASSERT_TRUE(unbar(f[3], expected));
+    EXPECT_EQ(F_expanded(v, desc.w, desc.d), expected) << line;
+    EXPECT_EQ(F(v, desc.w, desc.d), F_expanded(v, desc.w, desc.d)) << line;
+    ++cases;
+  }
+  EXPECT_GT(cases, 400);
+}
+
+TEST(EditF, ScaledAndExpandedAgreeOnMillionsOfRandomValues) {
+  std::mt19937_64 rng(20190305);
+  std::uniform_int_distribution<int> width(1, 28), decimals(0, 22), kind(0, 5), bits(1, 70);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  long mismatches = 0;
+  long ties = 0;
+  const long n = 2000000;
+  for (long i = 0; i < n; ++i) {
+    const int w = width(rng);
+    const int d = std::min(decimals(rng), w + 1);
+    double v = 0.0;
+    switch (kind(rng)) {
+      case 0: {  // any bit pattern: every exponent, subnormals, NaN and infinities
+        const std::uint64_t u = rng();
+        std::memcpy(&v, &u, sizeof v);
+        break;
+      }
+      case 1:  // heights, distances and differences as the listings hold them
+        v = (unit(rng) - 0.5) * std::pow(10.0, decimals(rng) - 6);
+        break;
+      case 2: {  // exact halfway cases at d decimals: an odd multiple of 2^-(d+1) and beyond
+        const int k = std::min(d + 1, 60);
+        v = std::ldexp(static_cast<double>(rng() >> (63 - bits(rng) % 53) | 1), -k);
+        ++ties;
+        break;
+      }
+      case 3:  // values of a few binary digits after the point
+        v = std::ldexp(static_cast<double>(rng() % 100000), -bits(rng) % 24);
+        break;
+      case 4:  // near the limits of the scaled arithmetic: 2^64, 10^19, 2^53
+        v = std::ldexp(1.0 + (unit(rng) - 0.5) * 1e-12, 64 - static_cast<int>(rng() % 12));
+        break;
+      default:  // decimal numbers of the form the readers produce
+        v = static_cast<double>(static_cast<long long>(rng() % 2000000001) - 1000000000) /
+            std::pow(10.0, static_cast<double>(rng() % 8));
+        break;
+    }
+    if (rng() % 2 == 0) v = -v;
+    const std::string a = F(v, w, d);
+    const std::string b = F_expanded(v, w, d);
+    if (a != b && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << v << " F" << w << "." << d << ": " << a << " vs " << b;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(ties, n / 10);
+}
+
+// Halfway cases and the edges of the scaled range, each derived by hand.
+TEST(EditF, HalfwayCasesAndTheEdgesOfTheScaledRange) {
+  EXPECT_EQ(F(0.375, 4, 2), "0.38");               // 3/8: a tie, away from zero
+  EXPECT_EQ(F(-0.375, 5, 2), "-0.38");
+  EXPECT_EQ(F(0.625, 4, 2), "0.63");               // half-even would give 0.62
+  EXPECT_EQ(F(1.5, 3, 0), " 2.");
+  EXPECT_EQ(F(0.5, 2, 0), "1.");
+  EXPECT_EQ(F(4503599627370495.5, 18, 0), " 4503599627370496.");  // 2^52 - 0.5
+  EXPECT_EQ(F(18446744073709551616.0, 22, 0), " 18446744073709551616.");      // 2^64, expanded
+  EXPECT_EQ(F(18446744073709549568.0, 22, 1), "18446744073709549568.0");     // below 2^64
+  EXPECT_EQ(F(0.1, 22, 19), " 0.1000000000000000056");                     // d = 19, scaled
+  EXPECT_EQ(F(0.1, 23, 20), " 0.10000000000000000555");                    // d = 20, expanded
+  EXPECT_EQ(F(0x1p-60, 22, 19), " 0.0000000000000000009");  // 8.67e-19 rounds up at digit 19
+  EXPECT_EQ(F(0x1p-70, 22, 19), " 0.0000000000000000000");
+  EXPECT_EQ(F(5e-20, 22, 19), " 0.0000000000000000000");   // 4.9999...e-20: just below half
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,272 @@
+// The whole run against its I/O floor, and the demo run as a whole process.
+//
+// WholeRun calls the entry routine on the generated network of the run's capacity (65000
+// points, 66368 sections, 1441 nodes) with every default listing, the full course (switch
+// 10 = 0: adjustment and every step after it). IOFloor reads the same input files line by
+// line and writes a file of the listing's size line by line: what any program that reads
+// these inputs and writes this listing must spend. DemoProcess starts the host program on the
+// shipped demo network and waits for it; ProcessStart starts it with --version, the cost of a
+// process of this program that computes nothing. Counters give the largest resident set of
+// each (max_rss_MiB, measured through /usr/bin/time; -1 without it) beside its time. The ratios of one and the same run are printed at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "network_generator.h"
+#include "ratio_reporter.h"
+#include "tarvo8/t8gros.h"
+
+extern char** environ;
+
+namespace tarvo8::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Scratch folder of the run, removed at exit.
+struct Scratch {
+  fs::path root;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "tarvo8_runbench_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) root = buf.data();
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+};
+
+Scratch& scratch() {
+  static Scratch s;
+  return s;
+}
+
+struct Capacity {
+  NetworkFiles files;
+  bool ok = false;
+};
+
+const Capacity& capacity_network() {
+  static Capacity c = [] {
+    Capacity n;
+    if (scratch().root.empty()) return n;
+    const fs::path dir = scratch().root / "capacity";
+    fs::create_directories(dir);
+    NetworkShape shape;  // 65000 points, mixed identifiers, every default listing
+    n.ok = write_network(dir.string(), shape, n.files);
+    return n;
+  }();
+  return c;
+}
+
+bool call_entry(const std::string& ini, int32_t& ierr, std::string& msg) {
+  char cini[256];
+  std::memset(cini, ' ', sizeof cini);
+  if (ini.size() > sizeof cini) return false;
+  std::memcpy(cini, ini.data(), ini.size());
+  char meld[4 * 132];
+  const int32_t l1 = 132, l2 = 256;
+  T8GROS(&ierr, meld, &l1, cini, &l2);
+  msg.assign(meld, 132);
+  return true;
+}
+
+void WholeRun(benchmark::State& state) {
+  const Capacity& net = capacity_network();
+  if (!net.ok) {
+    state.SkipWithError("cannot write the network");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(net.files.listing);
+    state.ResumeTiming();
+    int32_t ierr = -1;
+    std::string msg;
+    call_entry(net.files.ini, ierr, msg);
+    if (ierr != 0) {
+      state.SkipWithError(("run ended with code " + std::to_string(ierr) + ": " + msg).c_str());
+      return;
+    }
+  }
+  state.counters["listing_MiB"] = static_cast<double>(fs::file_size(net.files.listing)) / (1 << 20);
+}
+
+// The listing of one whole run, kept as lines for the floor to write.
+const std::vector<std::string>& listing_lines() {
+  static std::vector<std::string> lines = [] {
+    std::vector<std::string> out;
+    const Capacity& net = capacity_network();
+    if (!net.ok) return out;
+    if (!fs::exists(net.files.listing)) {
+      int32_t ierr = -1;
+      std::string msg;
+      call_entry(net.files.ini, ierr, msg);
+    }
+    std::FILE* f = std::fopen(net.files.listing.c_str(), "rb");
+    if (f == nullptr) return out;
+    char buf[2048];
+    while (std::fgets(buf, sizeof buf, f) != nullptr) out.emplace_back(buf);
+    std::fclose(f);
+    return out;
+  }();
+  return lines;
+}
+
+void IOFloor(benchmark::State& state) {
+  const Capacity& net = capacity_network();
+  const auto& lines = listing_lines();
+  if (!net.ok || lines.empty()) {
+    state.SkipWithError("no network or no listing");
+    return;
+  }
+  const std::string out = (scratch().root / "floor.ber").string();
+  const std::vector<std::string> inputs{net.files.ini, net.files.sections_file, net.files.key_file,
+                                        net.files.primary};
+  char buf[512];
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(out);
+    state.ResumeTiming();
+    int64_t n = 0;
+    for (const auto& name : inputs) {
+      std::FILE* f = std::fopen(name.c_str(), "rb");
+      if (f == nullptr) {
+        state.SkipWithError("cannot open an input file");
+        return;
+      }
+      while (std::fgets(buf, sizeof buf, f) != nullptr) n += buf[0];
+      std::fclose(f);
+    }
+    std::FILE* w = std::fopen(out.c_str(), "wb");
+    if (w == nullptr) {
+      state.SkipWithError("cannot write the floor's listing");
+      return;
+    }
+    for (const auto& l : lines) std::fputs(l.c_str(), w);
+    std::fclose(w);
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+// The demo network copied into the scratch folder, its results going to out/.
+fs::path demo_dir() {
+  static fs::path dir = [] {
+    const fs::path d = scratch().root / "demo";
+    std::error_code ec;
+    fs::copy(TARVO8_DEMO_DIR, d, fs::copy_options::recursive, ec);
+    return ec ? fs::path() : d;
+  }();
+  return dir;
+}
+
+// Starts exe with args in dir and waits for it: its exit status and resource use.
+int spawn(const std::string& exe, const fs::path& dir, const std::vector<std::string>& args, rusage& use) {
+  std::vector<std::string> a = args;
+  std::string e = exe;
+  std::vector<char*> argv{e.data()};
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, e.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int st = 0;
+  if (wait4(pid, &st, 0, &use) != pid) return -1;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+int spawn_host(const fs::path& dir, const std::vector<std::string>& args) {
+  rusage use{};
+  return spawn(TARVO8_HOST_EXE, dir, args, use);
+}
+
+// The host program's largest resident set in MiB, or -1. A child started from this process
+// inherits its large tables in the count until it replaces its image, so /usr/bin/time
+// starts the host instead and reports what the host itself held.
+double peak_rss_mib(const fs::path& dir, const std::vector<std::string>& args) {
+  const std::string time = "/usr/bin/time";
+  if (!fs::exists(time)) return -1.0;
+  const std::string out = (scratch().root / "rss.txt").string();
+  std::vector<std::string> a{"-f", "%M", "-o", out, TARVO8_HOST_EXE};
+  a.insert(a.end(), args.begin(), args.end());
+  rusage use{};
+  if (spawn(time, dir, a, use) != 0) return -1.0;
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  if (f == nullptr) return -1.0;
+  long kib = -1;
+  if (std::fscanf(f, "%ld", &kib) != 1) kib = -1;
+  std::fclose(f);
+  return kib < 0 ? -1.0 : static_cast<double>(kib) / 1024.0;
+}
+
+void reset_demo_out(const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir / "out", ec);
+  fs::create_directories(dir / "out", ec);
+}
+
+void DemoProcess(benchmark::State& state) {
+  const fs::path dir = demo_dir();
+  if (dir.empty()) {
+    state.SkipWithError("cannot copy the demo");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    reset_demo_out(dir);
+    state.ResumeTiming();
+    if (spawn_host(dir, {"demo.ini"}) != 0) {
+      state.SkipWithError("the demo run failed");
+      return;
+    }
+  }
+  reset_demo_out(dir);
+  state.counters["max_rss_MiB"] = peak_rss_mib(dir, {"demo.ini"});
+}
+
+void ProcessStart(benchmark::State& state) {
+  for (auto _ : state) {
+    if (spawn_host(scratch().root, {"--version"}) != 0) {
+      state.SkipWithError("the host program does not start");
+      return;
+    }
+  }
+  state.counters["max_rss_MiB"] = peak_rss_mib(scratch().root, {"--version"});
+}
+
+BENCHMARK(DemoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(IOFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace tarvo8::bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  tarvo8::bench::RatioReporter reporter({
+      {"WholeRun", "IOFloor", "whole run at capacity / I/O floor (goal: at most 4)"},
+      {"DemoProcess", "ProcessStart", "demo process / process start of the host (--version)"},
+  });
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
