@@ -19,9 +19,18 @@
 #include "network/iteration.h"
 #include "network/line_list.h"
 #include "network/line_quantities.h"
+#include "network/loop_chart.h"
+#include "network/loop_preparation.h"
+#include "network/loop_tracing.h"
 #include "network/normal_equations.h"
 #include "network/run_statistics.h"
 #include "network/topology.h"
+#include "output/measuring_statistics.h"
+#include "output/net_map_file.h"
+#include "output/new_heights_list.h"
+#include "output/path_against_air_line.h"
+#include "output/point_position_chart.h"
+#include "output/register_update_file.h"
 #include "tarvo8/t8gros.h"
 
 namespace tarvo8 {
@@ -49,6 +58,8 @@ struct RunValues {
   int32_t NMERZ = 0;   // common meridian strip or UTM zone
   int32_t IBW = 0;     // bandwidth of the normal matrix
   double PLL = 0.0;    // weighted sum of the squared observations
+  int32_t IFSCHL = 0;  // 0: the loop computation may go on
+  int32_t NUMF = 0;    // perimeter loops
 };
 
 // Step 4: reading and analysis. Returns with IERR set when a tested step fails.
@@ -70,7 +81,23 @@ void read_and_analyse(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunVa
   NAEHOE(m.sec, m.pts, m.zaehl, m.fehlw, lst);
   KOOANA(m.pts, m.nod, m.zaehl, m.kapaz, m.schalt, m.bezsys, m.fehlw, v.NMERZ, lst);
   KOOUMF(m.pts, m.zaehl, m.schalt, m.fehlw, v.NMERZ, lst);
+  if (s.LOP(4) == 0 && s.LOP(41) > 1) SERPEN(m.pts, m.sec, m.zaehl, lst);
   if (s.LOP(43) == 1) RAND(m.pts, m.zaehl, m.fehlw, m.randk);
+  if (s.LOP(26) == 0 && s.LOP(42) > 0) PUEB(m.pts, m.zaehl, m.fehlw, m.randk, lst);
+}
+
+// Step 7: the result files and final listings of a run through the adjustment (course 0) or
+// of the analysis alone (course 3); each writer decides by its own switches.
+void outputs(int32_t course, Model& m, UnitTable& units, Listing& lst) {
+  if (course == 3) {
+    PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
+    return;
+  }
+  if (m.schalt.LOP(9) != 0) PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
+  FEBER(m.sec, m.keys, m.zaehl, m.schalt, m.messl, lst);
+  NIPPFI(m.pts, m.sec, m.zaehl, m.schalt, m.hfakt, m.hform, m.titel, units, m.kanal);
+  NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
+  NIPPRI(m.pts, m.sec, m.zaehl, m.schalt, m.label, m.hform, m.fehlw, lst);
 }
 
 // Step 5: the adjustment, pass by pass; step 6: the gravity stop.
@@ -112,6 +139,18 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
       IERR = kSingularMatrix;
       return;
+    }
+    // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
+    // asked for.
+    if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
+      SCHLVR(m.sec, m.pts, m.lin, m.zaehl, m.kapaz);
+      SCHLPR(m.pts, m.sec, m.lin, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, v.IFSCHL, lst);
+      if (v.IFSCHL == 0) {
+        SLKORG(m.pts, m.lin, m.nod, m.loops, m.zaehl, m.kapaz, m.schalt, v.NUMF, IERR, CMELD, lst);
+        if (IERR != 0) return;
+        if (s.LOP(30) == 0) SLUEB(m.pts, m.nod, m.loops, m.zaehl, m.randk, m.fehlw, v.NUMF, lst);
+      }
     }
     if (it.ITZUST == 1) {
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
@@ -169,9 +208,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
     if (IERR == 0 && (course == 0 || course == 1)) adjust(IERR, CMELD, m, lst, v);
     end_on_file_failure(IERR, CMELD, units, &lst);
     // 7. Outputs by course.
-    if (IERR == 0 && course == 0) {
-      NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
-    }
+    if (IERR == 0 && (course == 0 || course == 3)) outputs(course, m, units, lst);
     if (IERR == 0 && course == 2) {
       set_meld(CMELD, 1, std::string("VORWEG ** ZUSATZDATEN NUNMEHR UEBER") + " WOLMA **");
       IERR = kSupplementaryOnly;

@@ -55,6 +55,7 @@ TEST(Install, CMakePackageAndPkgConfigServeACProgramThatRunsTheDemo) {
 
   const fs::path demo = dir.path() / "demo";
   fs::copy(TARVO8_DEMO_DIR, demo, fs::copy_options::recursive);
+  fs::remove_all(demo / "out");  // results of an earlier ./run in the source tree
   fs::create_directories(demo / "out");
   const fs::path out = dir.path() / "run.txt";
   EXPECT_EQ(sh("cd " + q(demo) + " && " + q(build / "consumer") + " demo.ini", out), 0) << read_file(out.string());

@@ -38,6 +38,7 @@ struct NetPoint {
 struct LineNetwork {
   std::vector<NetPoint> points;
   std::vector<NetSection> sections;
+  int north_step = 53;  // northing per point number, m (from 5000000)
 
   // Junctions 1..nodes, lines between them as listed; each line 1..4 sections, about one
   // intermediate point in three carries a spur section. Connection points as listed.
@@ -111,7 +112,8 @@ struct LineNetwork {
       r.id = "    1" + right(p.number, 5);
       r.name = "PUNKT " + std::to_string(p.number);
       r.E = right(3500000 + 37 * p.number, 9) + ".00";
-      r.N = right(5800000 + 53 * p.number, 7) + ".000";
+      r.N = right(5000000 + north_step * p.number, 7) + ".000";
+      r.G = right(981000 + 7 * p.number, 6) + ".000";
       if (p.connection) {
         r.AP = right(p.ap, 2);
         char h[16];
@@ -130,18 +132,20 @@ struct LineNetwork {
 
 #ifdef TARVO8_HAVE_EIGEN
   // Every point an unknown, every section an observation of weight 1/length, every
-  // connection height an observation of weight 10^AP. Heights by point number.
-  std::map<int, double> dense_solution() const {
+  // connection height an observation of weight 10^AP; ok[i], when given, is added to the
+  // measured difference of section i. Heights by point number.
+  std::map<int, double> dense_solution(const std::vector<double>& ok = {}) const {
     std::map<int, int> index;
     for (const auto& p : points) index.emplace(p.number, static_cast<int>(index.size()));
     const int n = static_cast<int>(index.size());
     Eigen::MatrixXd N = Eigen::MatrixXd::Zero(n, n);
     Eigen::VectorXd b = Eigen::VectorXd::Zero(n);
-    for (const auto& s : sections) {
+    for (std::size_t j = 0; j < sections.size(); ++j) {
+      const NetSection& s = sections[j];
       const int i = index.at(s.from);
       const int k = index.at(s.to);
       const double p = 1.0 / (s.dist / 100.0);
-      const double l = static_cast<double>(s.dh) / 1e5;
+      const double l = static_cast<double>(s.dh) / 1e5 + (ok.empty() ? 0.0 : ok[j]);
       N(i, i) += p;
       N(k, k) += p;
       N(i, k) -= p;

@@ -137,6 +137,8 @@ Network large_network(const fs::path& dir) {
 Network demo_network(const fs::path& dir) {
   fs::create_directories(dir);
   fs::copy(TARVO8_DEMO_DIR, dir, fs::copy_options::recursive);
+  // Results of an earlier ./run in the source tree are no inputs of this copy.
+  fs::remove_all(dir / "out");
   fs::create_directories(dir / "out");
   return snapshot(dir, "demo.ini");
 }

@@ -1,0 +1,501 @@
+// Loop preparation: line bearings and centroids, planarity check, rotation system.
+//
+// The planarity check compares section i with every later section j. Only pairs whose
+// bounding boxes meet can report anything: a coincidence needs a point of j within a few
+// millionths of a metre of an end of i, and a crossing puts the intersection point on both
+// sections. SCHLPR therefore finds the partners of i through a uniform grid of cells over the
+// lower-left corners of the boxes (widened by a margin far above the rounding of the frame
+// coordinates), hashed into NSTR buckets, and compares them in ascending order of j with the
+// same per-pair rule as the full scan, so that messages, bearing exchanges and their order are
+// those of comparing all pairs. Boxes larger than the cell, or with coordinates too large for a
+// cell number, are compared with every section directly.
+#include "network/loop_preparation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "network/topology.h"
+#include "util/record.h"
+
+namespace tarvo8 {
+namespace {
+
+constexpr double kTwoPi = 6.28318530717959;  // the value as the bearing rule has always used it
+constexpr double kEps = 1e-6;                // m: differences below count as zero
+constexpr double kZeroSection = 0.001;       // m: a shorter section has zero length
+
+// The two header lines of the loop preparation's messages.
+struct PrepHeads {
+  HeadLine h[2];
+  PrepHeads() {
+    h[0].assign(" VORBEREITUNG DER SCHLEIFENSCHLUSSFEHLERBERECHNUNG");
+    h[1].assign(" " + std::string(49, '-'));
+  }
+};
+
+// An identifier as a whole number right-justified in 14 columns: F15.0 without its point.
+std::string id14(double id) {
+  char buf[15];
+  edit_F(id, 15, 0, buf);
+  return std::string(buf, 14);
+}
+
+void closing_message(Listing& lst, const PrepHeads& heads) {
+  SEIWEC(lst, 2, 2, heads.h);
+  lst.write(" ");
+  lst.write(" **** ES IST KEINE SINNVOLLE SCHLEIFENBERECHNUNG MOEGLICH. ****");
+}
+
+void coincidence_message(Listing& lst, const PrepHeads& heads, double id1, double id2) {
+  SEIWEC(lst, 2, 2, heads.h);
+  lst.write(" ");
+  lst.write(" **** DIE PUNKTE " + id14(id1) + " UND " + id14(id2) + " SIND LAGEIDENTISCH. ****");
+}
+
+// Section i as the frame of its comparisons: start point P1, direction (DY, DX), length S.
+struct Frame {
+  int32_t P1 = 0, P2 = 0;
+  double Y1 = 0.0, X1 = 0.0, DY = 0.0, DX = 0.0, S = 0.0;
+};
+
+// The state both forms of the check share.
+struct Check {
+  const Points& pts;
+  const Sections& sec;
+  Lines& lin;
+  int32_t& IFSCHL;
+  Listing& lst;
+  PrepHeads heads;
+
+  // Section i as the first member of its pairs: false when it is not compared with others
+  // (zero length, reported here, or a spur section).
+  bool first_member(int32_t i, Frame& f) {
+    f.P1 = sec.LSP1(i);
+    f.P2 = sec.LSP2(i);
+    f.Y1 = pts.YPTR(f.P1);
+    f.X1 = pts.XPTR(f.P1);
+    f.DY = pts.YPTR(f.P2) - f.Y1;
+    f.DX = pts.XPTR(f.P2) - f.X1;
+    f.S = std::sqrt(f.DY * f.DY + f.DX * f.DX);
+    if (f.S < kZeroSection) {
+      coincidence_message(lst, heads, pts.PPKZ(f.P1), pts.PPKZ(f.P2));
+      IFSCHL = 1;
+      return false;
+    }
+    return sec.LSLI(i) >= 1;
+  }
+
+  // Section j (j > i) against the frame of section i.
+  void compare(int32_t i, const Frame& f, int32_t j) {
+    const int32_t P3 = sec.LSP1(j);
+    const int32_t P4 = sec.LSP2(j);
+    if (P3 == f.P1 || P3 == f.P2 || P4 == f.P1 || P4 == f.P2) return;
+    const double Y3 = pts.YPTR(P3), X3 = pts.XPTR(P3);
+    const double Y4 = pts.YPTR(P4), X4 = pts.XPTR(P4);
+    // Along- and cross-coordinates in the frame of section i.
+    const double t3 = ((Y3 - f.Y1) * f.DY + (X3 - f.X1) * f.DX) / f.S;
+    const double u3 = ((Y3 - f.Y1) * f.DX - (X3 - f.X1) * f.DY) / f.S;
+    const double t4 = ((Y4 - f.Y1) * f.DY + (X4 - f.X1) * f.DX) / f.S;
+    const double u4 = ((Y4 - f.Y1) * f.DX - (X4 - f.X1) * f.DY) / f.S;
+    if (std::fabs(Y4 - Y3) < kEps && std::fabs(X4 - X3) < kEps) return;  // reported as a first member
+    int32_t a = 0;
+    int32_t b = 0;
+    if (std::fabs(u3) < kEps && std::fabs(t3) < kEps) {
+      a = f.P1, b = P3;
+    } else if (std::fabs(u4) < kEps && std::fabs(t4) < kEps) {
+      a = f.P1, b = P4;
+    } else if (std::fabs(u3) < kEps && std::fabs(t3 - f.S) < kEps) {
+      a = f.P2, b = P3;
+    } else if (std::fabs(u4) < kEps && std::fabs(t4 - f.S) < kEps) {
+      a = f.P2, b = P4;
+    }
+    if (a != 0) {
+      coincidence_message(lst, heads, pts.PPKZ(a), pts.PPKZ(b));
+      IFSCHL = 1;
+      return;
+    }
+    if (sec.LSLI(j) < 1) return;
+    // A crossing: the ends of j on strictly opposite sides of i, the intersection on i.
+    if (!((u3 > 0.0 && u4 < 0.0) || (u3 < 0.0 && u4 > 0.0))) return;
+    if (!(t3 > 0.0 || t4 > 0.0) || !(t3 < f.S || t4 < f.S)) return;
+    const double tc = t3 - u3 * (t4 - t3) / (u4 - u3);
+    if (!(tc >= 0.0 && tc <= f.S)) return;
+    crossing(i, f, j, P3, P4);
+  }
+
+  void crossing(int32_t i, const Frame& f, int32_t j, int32_t P3, int32_t P4) {
+    const int32_t L1 = sec.LSLI(i);
+    const int32_t L2 = sec.LSLI(j);
+    // Lines with a common end point: their bearings there belong to each other's line.
+    auto swap = [this](int r1, int32_t l1, int r2, int32_t l2) {
+      std::swap(lin.ANGL(r1, l1), lin.ANGL(r2, l2));
+    };
+    if (lin.LLP1(L1) == lin.LLP1(L2)) {
+      swap(1, L1, 1, L2);
+    } else if (lin.LLP1(L1) == lin.LLP2(L2)) {
+      swap(1, L1, 2, L2);
+    } else if (lin.LLP2(L1) == lin.LLP1(L2)) {
+      swap(2, L1, 1, L2);
+    } else if (lin.LLP2(L1) == lin.LLP2(L2)) {
+      swap(2, L1, 2, L2);
+    } else {
+      SEIWEC(lst, 3, 2, heads.h);
+      lst.write(" ");
+      lst.write(Rec()
+                    .A(" **** DIE STRECKEN VON ")
+                    .A(id14(pts.PPKZ(f.P1)))
+                    .A(" NACH ")
+                    .A(id14(pts.PPKZ(f.P2)))
+                    .A(", LINIE")
+                    .I(L1, 8)
+                    .A(",")
+                    .X(17)
+                    .A("****")
+                    .view());
+      lst.write(Rec()
+                    .A(std::string(15, ' '))
+                    .A("UND VON ")
+                    .A(id14(pts.PPKZ(P3)))
+                    .A(" NACH ")
+                    .A(id14(pts.PPKZ(P4)))
+                    .A(", LINIE")
+                    .I(L2, 8)
+                    .A(",")
+                    .A(" SCHNEIDEN SICH.")
+                    .view());
+      IFSCHL = 1;
+    }
+  }
+};
+
+// Cell numbers beyond this magnitude do not fit the grid's integers; such boxes are compared
+// with every section directly.
+constexpr double kMaxGridCoord = 1e15;
+// A box whose query would visit more cells than this is compared with every section directly.
+constexpr int64_t kMaxQueryCells = 64;
+
+bool overlap(const Sections& sec, int32_t i, int32_t j) {
+  // Written so that a box with an undefined coordinate meets every box.
+  return !(sec.SBY2(i) < sec.SBY1(j) || sec.SBY2(j) < sec.SBY1(i) || sec.SBX2(i) < sec.SBX1(j) ||
+           sec.SBX2(j) < sec.SBX1(i));
+}
+
+bool indexable(const Sections& sec, int32_t s) {
+  for (double v : {sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s)}) {
+    if (!(std::fabs(v) < kMaxGridCoord)) return false;
+  }
+  return true;
+}
+
+struct Grid {
+  double c = 1.0;   // cell size, m
+  int32_t H = 1;    // hashed buckets
+  int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / c)); }
+  int32_t bucket(int64_t cy, int64_t cx) const {
+    uint64_t h = static_cast<uint64_t>(cy) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(cx) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= h >> 32;
+    return static_cast<int32_t>(h % static_cast<uint64_t>(H));
+  }
+};
+
+}  // namespace
+
+void RIW(double DY, double DX, double& T) {
+  if (std::fabs(DY) >= kEps && std::fabs(DX) >= kEps) {
+    double t = std::atan2(DY, DX);
+    if (t < 0.0) t += kTwoPi;
+    T = t * 400.0 / kTwoPi;
+  } else if (std::fabs(DX) < kEps) {
+    T = DY >= 0.0 ? 100.0 : 300.0;
+  } else {
+    T = DX < 0.0 ? 200.0 : 0.0;
+  }
+}
+
+void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, const KAPAZ& kapaz) {
+  int32_t k = 0;
+  int32_t JS = 0, IR = 0, NS = 0, KA = 0, KE = 0, LS = 0, ISP = 0;
+  while (true) {
+    GIBSTR(sec, zaehl, kapaz, JS, IR, NS, KA, KE, LS, ISP);
+    if (NS == 0) break;
+    if (std::abs(NS) == 1) {
+      // First section of a line: the start bearing and the first point of the centroid.
+      k += 1;
+      RIW(pts.YPTR(KE) - pts.YPTR(KA), pts.XPTR(KE) - pts.XPTR(KA), lin.ANGL(1, k));
+      lin.YLSP(k) = pts.YPTR(KA);
+      lin.XLSP(k) = pts.XPTR(KA);
+      lin.KLSP(k) = 1;
+    }
+    if (ISP == 0) {
+      RIW(pts.YPTR(KA) - pts.YPTR(KE), pts.XPTR(KA) - pts.XPTR(KE), lin.ANGL(2, k));
+      lin.YLSP(k) += pts.YPTR(KE);
+      lin.XLSP(k) += pts.XPTR(KE);
+      lin.KLSP(k) += 1;
+      sec.LSLI(LS) = k;
+    } else {
+      sec.LSLI(LS) = -k;
+    }
+    if (NS < 0) {
+      lin.YLSP(k) /= lin.KLSP(k);
+      lin.XLSP(k) /= lin.KLSP(k);
+    }
+  }
+
+  // Identical lines (same end points, centroids within 1 mm) get bearings a millionth of a gon
+  // apart per earlier twin, so that their order at the nodes is defined.
+  const int32_t nlin = zaehl.NLIN;
+  for (int32_t i = 1; i < nlin; ++i) {
+    double n = 0.0;
+    for (int32_t j = i + 1; j <= nlin; ++j) {
+      const bool same = lin.LLP1(i) == lin.LLP1(j) && lin.LLP2(i) == lin.LLP2(j);
+      const bool crosswise = lin.LLP1(i) == lin.LLP2(j) && lin.LLP2(i) == lin.LLP1(j);
+      if (!(same || crosswise)) continue;
+      if (!(std::fabs(lin.YLSP(i) - lin.YLSP(j)) < 0.001 && std::fabs(lin.XLSP(i) - lin.XLSP(j)) < 0.001)) continue;
+      n += 1.0;
+      lin.ANGL(1, j) = std::fmod(lin.ANGL(1, j) + n * 1e-6, 400.0);
+      lin.ANGL(2, j) = std::fmod(lin.ANGL(2, j) - n * 1e-6, 400.0);
+    }
+  }
+}
+
+void SCHLPR_SCAN(const Points& pts, const Sections& sec, Lines& lin, const ZAEHL& zaehl, int32_t& IFSCHL,
+                 Listing& lst) {
+  IFSCHL = 0;
+  lst.seikon.LREST = 0;
+  Check check{pts, sec, lin, IFSCHL, lst, PrepHeads{}};
+  const int32_t n = zaehl.NSTR;
+  for (int32_t i = 1; i < n; ++i) {
+    Frame f;
+    if (!check.first_member(i, f)) continue;
+    for (int32_t j = i + 1; j <= n; ++j) check.compare(i, f, j);
+  }
+  if (IFSCHL != 0) closing_message(lst, check.heads);
+}
+
+void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, int32_t& IFSCHL, Listing& lst) {
+  IFSCHL = 0;
+  lst.seikon.LREST = 0;
+  Check check{pts, sec, lin, IFSCHL, lst, PrepHeads{}};
+  const int32_t n = zaehl.NSTR;
+
+  // Boxes, widened by a margin well above the rounding of the frame coordinates.
+  double maxabs = 0.0;
+  for (int32_t s = 1; s <= n; ++s) {
+    for (int32_t p : {sec.LSP1(s), sec.LSP2(s)}) {
+      for (double v : {pts.YPTR(p), pts.XPTR(p)}) {
+        if (std::isfinite(v)) maxabs = std::max(maxabs, std::fabs(v));
+      }
+    }
+  }
+  const double margin = 0.01 + 1e-9 * maxabs;
+  int32_t nidx = 0;
+  for (int32_t s = 1; s <= n; ++s) {
+    const int32_t a = sec.LSP1(s);
+    const int32_t b = sec.LSP2(s);
+    sec.SBY1(s) = std::min(pts.YPTR(a), pts.YPTR(b)) - margin;
+    sec.SBY2(s) = std::max(pts.YPTR(a), pts.YPTR(b)) + margin;
+    sec.SBX1(s) = std::min(pts.XPTR(a), pts.XPTR(b)) - margin;
+    sec.SBX2(s) = std::max(pts.XPTR(a), pts.XPTR(b)) + margin;
+    sec.SBMRK(s) = 0;
+    if (indexable(sec, s)) {
+      nidx += 1;
+      sec.SBEXT(nidx) = std::max(sec.SBY2(s) - sec.SBY1(s), sec.SBX2(s) - sec.SBX1(s));
+    }
+  }
+
+  // Cell size: the extent that 99 of 100 boxes keep within.
+  Grid g;
+  g.H = std::max<int32_t>(n, 1);
+  if (nidx > 0) {
+    double* ext = &sec.SBEXT(1);
+    const int32_t q = std::min<int32_t>(nidx - 1, static_cast<int32_t>(0.99 * nidx));
+    std::nth_element(ext, ext + q, ext + nidx);
+    g.c = std::max(ext[q], 2.0 * margin);
+  }
+  auto small = [&](int32_t s) {
+    return indexable(sec, s) && sec.SBY2(s) - sec.SBY1(s) <= g.c && sec.SBX2(s) - sec.SBX1(s) <= g.c;
+  };
+
+  // Counting sort of the small boxes into the buckets of their lower-left corners.
+  for (int32_t k = 1; k <= g.H + 1; ++k) sec.SBCEL(k) = 0;
+  int32_t nbig = 0;
+  for (int32_t s = 1; s <= n; ++s) {
+    if (small(s)) {
+      sec.SBCEL(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
+    } else {
+      sec.SBBIG(++nbig) = s;
+    }
+  }
+  int32_t next = 1;
+  for (int32_t k = 1; k <= g.H; ++k) {
+    const int32_t count = sec.SBCEL(k);
+    sec.SBCEL(k) = next;
+    next += count;
+  }
+  sec.SBCEL(g.H + 1) = next;
+  for (int32_t s = 1; s <= n; ++s) {
+    if (!small(s)) continue;
+    const int32_t k = g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1;
+    sec.SBORD(sec.SBCEL(k)) = s;
+    sec.SBCEL(k) += 1;
+  }
+  for (int32_t k = g.H; k >= 2; --k) sec.SBCEL(k) = sec.SBCEL(k - 1);
+  sec.SBCEL(1) = 1;
+
+  for (int32_t i = 1; i < n; ++i) {
+    Frame f;
+    if (!check.first_member(i, f)) continue;
+    int64_t cy1 = 0, cy2 = -1, cx1 = 0, cx2 = -1;
+    bool direct = !indexable(sec, i);
+    if (!direct) {
+      // A small box j meeting box i has its lower-left corner at most one cell below and left
+      // of box i; one cell more covers the rounding of the cell numbers.
+      cy1 = g.cell(sec.SBY1(i)) - 2;
+      cy2 = g.cell(sec.SBY2(i));
+      cx1 = g.cell(sec.SBX1(i)) - 2;
+      cx2 = g.cell(sec.SBX2(i));
+      direct = (cy2 - cy1 + 1) * (cx2 - cx1 + 1) > kMaxQueryCells;
+    }
+    if (direct) {
+      for (int32_t j = i + 1; j <= n; ++j) {
+        if (overlap(sec, i, j)) check.compare(i, f, j);
+      }
+      continue;
+    }
+    int32_t nk = 0;
+    for (int64_t cy = cy1; cy <= cy2; ++cy) {
+      for (int64_t cx = cx1; cx <= cx2; ++cx) {
+        const int32_t k = g.bucket(cy, cx) + 1;
+        for (int32_t e = sec.SBCEL(k); e < sec.SBCEL(k + 1); ++e) {
+          const int32_t j = sec.SBORD(e);
+          if (j <= i || sec.SBMRK(j) == i || !overlap(sec, i, j)) continue;
+          sec.SBMRK(j) = i;
+          sec.SBKND(++nk) = j;
+        }
+      }
+    }
+    // The large boxes after i (SBBIG is ascending).
+    for (int32_t e = static_cast<int32_t>(std::upper_bound(&sec.SBBIG(1), &sec.SBBIG(1) + nbig, i) - &sec.SBBIG(1)) + 1;
+         e <= nbig; ++e) {
+      const int32_t j = sec.SBBIG(e);
+      if (overlap(sec, i, j)) sec.SBKND(++nk) = j;
+    }
+    if (nk > 0) {
+      std::sort(&sec.SBKND(1), &sec.SBKND(1) + nk);
+      for (int32_t e = 1; e <= nk; ++e) check.compare(i, f, sec.SBKND(e));
+    }
+  }
+  if (IFSCHL != 0) closing_message(lst, check.heads);
+}
+
+void SLKOVR(const Points& pts, const Lines& lin, Nodes& nod, const ZAEHL& zaehl, int32_t& IFSCHL,
+            Listing& lst) {
+  IFSCHL = 0;
+  const PrepHeads heads;
+  const int32_t nlin = zaehl.NLIN;
+  const int32_t nknot = zaehl.NKNOT;
+
+  // Line L at both end nodes: both new counts from the counts before (a closed line adds one);
+  // the entries only when store is set.
+  auto enter = [&nod, &lin](int32_t L, bool store) {
+    const int32_t U1 = lin.LLU1(L);
+    const int32_t U2 = lin.LLU2(L);
+    const int32_t c1 = nod.IRIS(10, U1) + 1;
+    const int32_t c2 = nod.IRIS(10, U2) + 1;
+    nod.IRIS(10, U1) = c1;
+    nod.IRIS(10, U2) = c2;
+    if (!store) return;
+    nod.IRIS(c1, U1) = L;
+    nod.IRIS(c2, U2) = -L;
+  };
+
+  // IRIS holds 9 lines per node: count first, so that a crowded node never overflows it.
+  for (int32_t L = 1; L <= nlin; ++L) enter(L, false);
+  bool crowded = false;
+  for (int32_t k = 1; k <= nknot; ++k) {
+    if (nod.IRIS(10, k) <= 9) continue;
+    crowded = true;
+    SEIWEC(lst, 2, 2, heads.h);
+    lst.write(" ");
+    lst.write(Rec()
+                  .A(" **** ACHTUNG, DER KNOTEN ")
+                  .A(id14(pts.PPKZ(nod.LUP(k))))
+                  .A(" HAT")
+                  .I(nod.IRIS(10, k), 5)
+                  .A(" LINIEN, HOECHSTENS 9 SIND MOEGLICH. ****")
+                  .view());
+  }
+  for (int32_t k = 1; k <= nknot; ++k) nod.IRIS(10, k) = 0;
+
+  // 1. Every line at both end nodes.
+  for (int32_t L = 1; L <= nlin; ++L) {
+    if (lin.LLP1(L) == lin.LLP2(L)) {
+      SEIWEC(lst, 4, 2, heads.h);
+      lst.write(" ");
+      lst.write(Rec()
+                    .A(" **** ACHTUNG, DIE LINIE")
+                    .I(L, 4)
+                    .A(" VON")
+                    .F(pts.PPKZ(lin.LLP1(L)), 12, 0)
+                    .A(" NACH")
+                    .F(pts.PPKZ(lin.LLP2(L)), 12, 0)
+                    .A(" IST EIN GESCHLOSSENER KREIS. ****")
+                    .view());
+      lst.write("      EINE SINNVOLLE SCHLEIFENBERECHNUNG IST NUR MOEGLICH, WENN ZWEI DER LINIENPUNKTE ");
+      lst.write("      ZU ANSCHLUSSPUNKTEN GEMACHT WERDEN.");
+      IFSCHL = 1;
+    }
+    if (!crowded) enter(L, true);
+  }
+  if (crowded) IFSCHL = 1;
+
+  // 2. Dangling lines, until a pass removes none. A line stands only at its two end nodes.
+  bool removed = true;
+  while (removed) {
+    removed = false;
+    for (int32_t k = 1; k <= nknot; ++k) {
+      if (nod.IRIS(10, k) != 1) continue;
+      const int32_t L = std::abs(nod.IRIS(1, k));
+      removed = true;
+      const int32_t ends[2] = {lin.LLU1(L), lin.LLU2(L)};
+      for (int e = 0; e < 2; ++e) {
+        const int32_t m = ends[e];
+        if (e == 1 && m == ends[0]) break;
+        int32_t c = nod.IRIS(10, m);
+        for (int32_t p = 1; p <= c;) {
+          if (std::abs(nod.IRIS(p, m)) != L) {
+            ++p;
+            continue;
+          }
+          for (int32_t q = p; q < c; ++q) nod.IRIS(q, m) = nod.IRIS(q + 1, m);
+          nod.IRIS(c, m) = 0;
+          c -= 1;
+          nod.IRIS(10, m) = c;
+        }
+      }
+    }
+  }
+
+  // 3. Clockwise order: selection sort by the bearing at the node, the first of equal
+  // smallest bearings taken.
+  auto bearing = [&lin](int32_t e) { return e > 0 ? lin.ANGL(1, e) : lin.ANGL(2, -e); };
+  for (int32_t k = 1; k <= nknot; ++k) {
+    const int32_t c = nod.IRIS(10, k);
+    if (c == 1) continue;
+    for (int32_t p = 1; p < c; ++p) {
+      int32_t best = p;
+      for (int32_t q = p + 1; q <= c; ++q) {
+        if (bearing(nod.IRIS(q, k)) < bearing(nod.IRIS(best, k))) best = q;
+      }
+      std::swap(nod.IRIS(p, k), nod.IRIS(best, k));
+    }
+  }
+
+  // 4.
+  if (IFSCHL == 1) closing_message(lst, heads);
+}
+
+}  // namespace tarvo8

@@ -1,0 +1,435 @@
+// Loop tracing through the rotation system.
+//
+// At a node the lines stand in ascending order of their bearings (clockwise). A walk that
+// arrives at node n along line L leaves along the line before L in that order (the next line
+// counter-clockwise), which keeps the mesh on its right: the walk runs clockwise around an
+// inner mesh, and around the outside of a part, started along the largest bearing at the part's
+// northernmost node, counter-clockwise. Every line left in IRIS is walked once in each
+// direction over the loops of its part; an entry is negated once its line has been walked away
+// from that node, so a positive entry starts a loop not yet traced.
+#include "network/loop_tracing.h"
+
+#include <cmath>
+#include <string>
+
+#include "control/messages.h"
+#include "network/loop_preparation.h"
+#include "util/record.h"
+
+namespace tarvo8 {
+namespace {
+
+constexpr int kHeads = 7;
+
+void build_heads(HeadLine* h) {
+  h[0].assign(" BERECHNUNG DER SCHLEIFENSCHLUSSFEHLER");
+  h[1].assign(" " + std::string(37, '-'));
+  h[2].assign(" PKZ = PUNKTKENNZEICHEN");
+  h[2].put(60, " R   = MESSWEG IN KM");
+  h[3].assign(" H   = HOEHENUNTERSCHIED, GGF. REDUZIERT");
+  h[3].put(60, " WINKEL = BRECHUNGSWINKEL IN GON");
+  h[4].assign(" ");
+  h[5].assign(" ");
+  h[5].put(29, "PKZ");
+  h[5].put(47, "R");
+  h[5].put(62, "H");
+  h[5].put(72, "WINKEL");
+  h[6].assign(" ");
+}
+
+// The work of one part.
+struct Tracer {
+  const Points& pts;
+  const Lines& lin;
+  Nodes& nod;
+  Loops& loops;
+  ZAEHL& zaehl;
+  const KAPAZ& kapaz;
+  const SCHALT& schalt;
+  int32_t& NUMF;
+  int32_t& inner;
+  int32_t& IERR;
+  Cmeld& CMELD;
+  Listing& lst;
+  const MisclosureLib& lib;
+  const HeadLine* heads;
+
+  bool print() const { return schalt.LOP(31) == 0; }
+  double Y(int32_t node) const { return pts.YPTR(nod.LUP(node)); }
+  double X(int32_t node) const { return pts.XPTR(nod.LUP(node)); }
+  double id(int32_t node) const { return pts.PPKZ(nod.LUP(node)); }
+
+  void overflow() {
+    const int32_t MAXSCHL = kapaz.MAXSCHL;
+    const std::string l1(Rec().A(" **** ACHTUNG").I(MAXSCHL + 1, 5).A(" SCHLEIFEN, JEDOCH NUR").view());
+    const std::string l2(
+        Rec().A("      ").I(MAXSCHL, 5).A(" ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---").view());
+    SEIWEC(lst, 2, kHeads, heads);
+    lst.write(l1);
+    lst.write(l2);
+    // The message lines carry the same texts as the listing.
+    set_meld(CMELD, 1, l1);
+    set_meld(CMELD, 2, l2);
+    STOLIN(CMELD);
+    IERR = 37;
+  }
+
+  void limit_line(double W, double S) {
+    const int32_t order = schalt.LOP(8);
+    double ZL = 0.0, ZU = 0.0;
+    int32_t IST = 0;
+    lib.WSCH(schalt.LOP(19), order, S, ZL, ZU, IST);
+    if (!print()) return;
+    Rec rec;
+    if (order == 0) {
+      rec.A(" ").X(20).A("KEINE FEHLERGRENZE");
+    } else if (IST != 0) {
+      rec.A(" ").X(17).A("** ZU(").I(order, 1).A(") NICHT BEKANNT **");
+    } else {
+      const double limit = W >= 0.0 ? ZU / 1000.0 : ZL / 1000.0;
+      rec.A(" ").X(20).A("ZU(").I(order, 1).A(") =").X(26).F(limit, 8, 5);
+      if (W >= 0.0 && W > ZU / 1000.0) rec.X(15).A(" **** FEHLERGRENZUEBERSCHREITUNG ****");
+      if (W < 0.0 && W < ZL / 1000.0) rec.X(15).A(" **** FEHLERGRENZUNTERSCHREITUNG ****");
+    }
+    lst.write(rec.view());
+  }
+
+  // The loop that leaves node k along its entry p. False after an overflow.
+  bool trace(int32_t k, int32_t p, bool perimeter) {
+    zaehl.NSCHL += 1;
+    if (zaehl.NSCHL > kapaz.MAXSCHL) {
+      overflow();
+      return false;
+    }
+    if (print()) {
+      SEIWEC(lst, 2, kHeads, heads);
+      lst.write(" ");
+      lst.write(Rec().A(" BEGINN SCHLEIFE").I(zaehl.NSCHL, 3).F(id(k), 13, 0).T(32).A(" ").view());
+    }
+    double W = 0.0, S = 0.0, A = 0.0, ysum = 0.0, xsum = 0.0;
+    int32_t npt = 0, nl = 0;
+    int32_t c = k;
+    int32_t L = nod.IRIS(p, k);
+    int32_t e = p;
+    // A rotation system makes the walk a permutation of the line ends, so it returns to its
+    // start; the bound only guards against tables that are not one.
+    const int32_t max_steps = 2 * zaehl.NLIN + 2;
+    do {
+      double h = 0.0;
+      int32_t n = 0;
+      if (lin.LLU1(L) == c) {
+        h = lin.OEUL(L);
+        n = lin.LLU2(L);
+      } else {
+        h = -lin.OEUL(L);
+        n = lin.LLU1(L);
+      }
+      W += h;
+      S += lin.WEGL(L);
+      ysum += lin.YLSP(L) * lin.KLSP(L);
+      xsum += lin.XLSP(L) * lin.KLSP(L);
+      npt += lin.KLSP(L);
+      nl += 1;
+      nod.IRIS(e, c) = -L;
+      // At n the line after L is the one before it in clockwise order.
+      const int32_t cnt = nod.IRIS(10, n);
+      int32_t q = 1;
+      while (q < cnt && std::abs(nod.IRIS(q, n)) != L) ++q;
+      const int32_t r = (cnt + q - 2) % cnt + 1;
+      const int32_t L2 = std::abs(nod.IRIS(r, n));
+      const int32_t n2 = lin.LLU1(L2) == n ? lin.LLU2(L2) : lin.LLU1(L2);
+      double w = 0.0;
+      SLWINK(Y(c), X(c), Y(n), X(n), Y(n2), X(n2), w);
+      A += w;
+      if (print()) {
+        SEIWEC(lst, 1, kHeads, heads);
+        lst.write(Rec().A(" ").X(17).F(id(n), 14, 0).T(32).A(" ").F(lin.WEGL(L), 15, 2).F(h, 15, 5).F(w, 15, 4).view());
+      }
+      c = n;
+      L = L2;
+      e = r;
+    } while (c != k && nl < max_steps);
+
+    if (S < 0.0) S = 0.0;
+    if (print()) {
+      SEIWEC(lst, 3, kHeads, heads);
+      lst.write(" " + std::string(17, ' ') + std::string(59, '-'));
+      lst.write(Rec().A(" ENDE SCHLEIFE:").I(zaehl.NSCHL, 4).I(nl, 12).X(1).F(S, 15, 2).F(W, 15, 5).F(A, 15, 4).view());
+    }
+    limit_line(W, S);
+
+    int32_t entry = 0;
+    if (perimeter) {
+      NUMF += 1;
+      entry = kapaz.MAXSCHL - NUMF + 1;
+    } else {
+      inner += 1;
+      entry = inner;
+    }
+    loops.FBSL(entry) = W;
+    loops.YBKO(entry) = ysum / npt;
+    loops.XBKO(entry) = xsum / npt;
+    if (perimeter && print()) {
+      SEIWEC(lst, 2, kHeads, heads);
+      lst.write(" " + std::string(20, ' ') + "UMFANGSSCHLEIFE");
+      lst.write(" " + std::string(20, ' ') + std::string(15, '-'));
+    }
+    return true;
+  }
+
+  // All loops of part d from its start node ks: first the perimeter loop along the largest
+  // bearing at ks, then the inner loops from the nodes in node order, each node's entries in
+  // bearing order.
+  void SLKO(int32_t d, int32_t ks) {
+    bool first_scan = true;
+    bool first_loop = true;
+    int32_t k = ks;
+    int32_t p = nod.IRIS(10, ks);
+    while (k <= zaehl.NKNOT) {
+      if (nod.LUN(k) == d) {
+        for (int32_t pos = p; pos <= nod.IRIS(10, k); ++pos) {
+          if (nod.IRIS(pos, k) <= 0) continue;
+          if (!trace(k, pos, first_loop)) return;
+          first_loop = false;
+        }
+      }
+      k = first_scan ? 1 : k + 1;
+      first_scan = false;
+      p = 1;
+    }
+  }
+};
+
+}  // namespace
+
+void SLWINK(double Y1, double X1, double Y2, double X2, double Y3, double X3, double& W) {
+  const double dy = Y1 - Y2;
+  const double dx = X1 - X2;
+  const double s = std::sqrt(dy * dy + dx * dx);
+  if (s < 0.001) {
+    W = 0.0;
+    return;
+  }
+  // Point 3 in the frame of the direction 2->1: t along it, u to its right.
+  const double u = ((Y3 - Y2) * dx - (X3 - X2) * dy) / s;
+  const double t = ((Y3 - Y2) * dy + (X3 - X2) * dx) / s;
+  RIW(u, t, W);
+}
+
+void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
+            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+            const MisclosureLib& lib) {
+  // 1.
+  zaehl.NSCHL = 0;
+  int32_t inner = 0;
+  NUMF = 0;
+  lst.seikon.LREST = 0;
+  HeadLine heads[kHeads];
+  build_heads(heads);
+  const int32_t nknot = zaehl.NKNOT;
+  const int32_t nlin = zaehl.NLIN;
+
+  // 2. Walked entries are marked negative from here on.
+  for (int32_t k = 1; k <= nknot; ++k) {
+    for (int32_t p = 1; p <= nod.IRIS(10, k); ++p) nod.IRIS(p, k) = std::abs(nod.IRIS(p, k));
+  }
+
+  // 3. Connected parts, numbered in the order of their lowest node; every line counts.
+  for (int32_t k = 1; k <= nknot; ++k) nod.LUN(k) = 0;
+  int32_t parts = 0;
+  for (int32_t k = 1; k <= nknot; ++k) {
+    if (nod.LUN(k) >= 1) continue;
+    parts += 1;
+    nod.LUN(k) = parts;
+    bool changed = true;
+    while (changed) {
+      changed = false;
+      for (int32_t L = 1; L <= nlin; ++L) {
+        const int32_t U1 = lin.LLU1(L);
+        const int32_t U2 = lin.LLU2(L);
+        if (nod.LUN(U1) >= 1 && nod.LUN(U2) >= 1) continue;
+        if (nod.LUN(U1) == parts) {
+          nod.LUN(U2) = parts;
+          changed = true;
+        }
+        if (nod.LUN(U2) == parts && nod.LUN(U1) != parts) {
+          nod.LUN(U1) = parts;
+          changed = true;
+        }
+      }
+    }
+  }
+
+  // 4. Per part, from its northernmost node with at least two lines left.
+  Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads};
+  for (int32_t d = 1; d <= parts; ++d) {
+    int32_t ks = 0;
+    double best = -9.9e100;
+    for (int32_t k = 1; k <= nknot; ++k) {
+      if (nod.LUN(k) != d || nod.IRIS(10, k) < 2) continue;
+      if (pts.XPTR(nod.LUP(k)) > best) {
+        best = pts.XPTR(nod.LUP(k));
+        ks = k;
+      }
+    }
+    if (ks == 0) continue;
+    tr.SLKO(d, ks);
+    if (IERR == 37) return;
+  }
+
+  // 5. The perimeter loops behind the inner loops.
+  const int32_t MAXSCHL = kapaz.MAXSCHL;
+  for (int32_t c = 1; c <= NUMF; ++c) {
+    loops.FBSL(inner + c) = loops.FBSL(MAXSCHL - NUMF + c);
+    loops.YBKO(inner + c) = loops.YBKO(MAXSCHL - NUMF + c);
+    loops.XBKO(inner + c) = loops.XBKO(MAXSCHL - NUMF + c);
+  }
+}
+
+void STRUK(const double* A, int32_t* B, int32_t /*N*/, int32_t I, int32_t J, int32_t& IS) {
+  IS = A[I - 1] >= A[J - 1] ? 1 : -1;
+  int32_t& b = B[J - 1];
+  if (b == 0) {
+    b = IS;
+    IS = 0;
+  } else if (b != IS) {
+    b = 0;
+    IS = 0;
+  }
+}
+
+void SLKOVZ(const Points& pts, Lines& lin, ZAEHL& zaehl, const SCHALT& schalt, Listing& lst,
+            const MisclosureLib& lib) {
+  HeadLine heads[4];
+  heads[0].assign(" 7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN");
+  heads[1].assign(" " + std::string(111, '-'));
+  heads[2].assign(std::string(Rec()
+                                  .A(" ")
+                                  .X(23)
+                                  .A("P1")
+                                  .X(10)
+                                  .A("P2")
+                                  .X(7)
+                                  .A("R")
+                                  .X(8)
+                                  .A("P")
+                                  .X(10)
+                                  .A("H")
+                                  .X(10)
+                                  .A("D")
+                                  .view()));
+  heads[3].assign(" " + std::string(111, '-'));
+  lst.seikon.LREST = 0;
+  SEIWEC(lst, 1, 4, heads);
+  const bool rows = schalt.LOP(31) == 0 || schalt.LOP(31) == 1;
+  constexpr int kGroup = 10;
+  const int32_t old_count = zaehl.NLIN;
+  int32_t merged = 0;
+  for (int32_t i = 1; i < zaehl.NLINM; ++i) {
+    if (lin.LLP1(i) == 0) continue;
+    int32_t group[kGroup];
+    int32_t ng = 1;
+    group[0] = i;
+    for (int32_t j = i + 1; j <= zaehl.NLINM && lin.LLP1(j) == lin.LLP1(i); ++j) {
+      if (lin.LLP2(j) != lin.LLP2(i)) continue;
+      if (ng == kGroup) {
+        SEIWEC(lst, 1, 4, heads);
+        lst.write(Rec()
+                      .A(" **2031** FEHLER IN SLKOVZ..VON")
+                      .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
+                      .A(" GEHEN")
+                      .I(ng + 1, 4)
+                      .A(" IDENTISCHE LINIEN AUS, MAXIMALZAHL =")
+                      .I(kGroup, 4)
+                      .view());
+        continue;
+      }
+      group[ng++] = j;
+    }
+    if (ng < 2) continue;
+    double hsum = 0.0, ssum = 0.0, psum = 0.0;
+    for (int g = 0; g < ng; ++g) {
+      hsum += lin.OEUL(group[g]);
+      ssum += lin.WEGL(group[g]);
+      psum += lin.PL(group[g]);
+    }
+    const double hmean = hsum / ng;
+    const double smean = ssum / ng;
+    for (int g = 0; g < ng; ++g) {
+      const int32_t l = group[g];
+      const double d = hmean - lin.OEUL(l);
+      if (rows) {
+        SEIWEC(lst, 1, 4, heads);
+        lst.write(Rec()
+                      .A(std::string(15, ' '))
+                      .F(pts.PPKZ(lin.LLP1(l)), 12, 0)
+                      .F(pts.PPKZ(lin.LLP2(l)), 12, 0)
+                      .F(lin.WEGL(l), 7, 2)
+                      .X(2)
+                      .F(lin.PL(l), 7, 4)
+                      .X(2)
+                      .F(lin.OEUL(l), 9, 5)
+                      .X(2)
+                      .F(d, 9, 5)
+                      .view());
+      }
+      if (schalt.LOP(8) != 0) {
+        double ZL = 0.0, ZU = 0.0;
+        int32_t IST = 0;
+        const double len = lin.WEGL(l);
+        lib.WSCH(schalt.LOP(19), schalt.LOP(8), len, ZL, ZU, IST);
+        if (IST == 0 && d < ZL / 1000.0) {
+          SEIWEC(lst, 1, 4, heads);
+          lst.write(" **** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****");
+        } else if (IST == 0 && d > ZU / 1000.0) {
+          SEIWEC(lst, 1, 4, heads);
+          lst.write(" **** FEHLERGRENZUEBERSCHREITUNG (LINIENMITTEL) ****");
+        }
+      }
+    }
+    if (schalt.LOP(31) < 2) {
+      SEIWEC(lst, 3, 4, heads);
+      lst.write(Rec()
+                    .A("0      MITTEL  ")
+                    .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
+                    .F(pts.PPKZ(lin.LLP2(i)), 12, 0)
+                    .X(9)
+                    .F(psum, 7, 4)
+                    .X(2)
+                    .F(hmean, 9, 5)
+                    .view());
+      lst.write("0");
+    }
+    lin.WEGL(i) = smean;
+    lin.PL(i) = psum;
+    lin.OEUL(i) = hmean;
+    for (int g = 1; g < ng; ++g) lin.LLP1(group[g]) = 0;
+    merged += ng - 1;
+  }
+
+  // Close up the line table over the merged lines.
+  int32_t kept = 0;
+  for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
+    if (lin.LLP1(l) == 0) continue;
+    kept += 1;
+    if (kept == l) continue;
+    lin.LLP1(kept) = lin.LLP1(l);
+    lin.LLP2(kept) = lin.LLP2(l);
+    lin.LLU1(kept) = lin.LLU1(l);
+    lin.LLU2(kept) = lin.LLU2(l);
+    lin.OEUL(kept) = lin.OEUL(l);
+    lin.WEGL(kept) = lin.WEGL(l);
+    lin.PL(kept) = lin.PL(l);
+  }
+  zaehl.NLINM -= merged;
+  zaehl.NLIN = kept;
+  SEIWEC(lst, 3, 4, heads);
+  if (merged == 0) {
+    lst.write("0      KEINE DOPPELLINIEN VORHANDEN; MITTELBILDUNG NICHT ERFORDERLICH");
+  } else {
+    lst.write(Rec().A("0      DIE URSPRUENGLICHE ANZAHL VON").I(old_count, 4).A(" LINIEN IST DURCH DIE MITTELUNG").view());
+    lst.write(Rec().A("       UM ").I(merged, 4).A(" LINIEN AUF ").I(kept, 4).A(" REDUZIERT WORDEN").view());
+  }
+}
+
+}  // namespace tarvo8

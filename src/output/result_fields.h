@@ -1,0 +1,68 @@
+// Fields that the result files and the final listings share: the year of the procedure from
+// the title line, the nine-column height texts, and the walk over the points by identifier.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "data/point_tree.h"
+#include "model/model.h"
+#include "util/record.h"
+
+namespace tarvo8 {
+
+// The two digits in columns 1 to 2 of the title line; 0 when they are not a number (the
+// control step has then repaired the line to "00/00").
+inline int32_t title_year_digits(const TITEL& titel) {
+  int32_t yy = 0;
+  if (read_I(titel.CARB.sub(1, 2), yy) != kFieldOk) yy = 0;
+  return yy;
+}
+
+// Century of the procedure year: 19 for the digits 45 to 99, 20 below 45.
+inline int32_t procedure_century(const TITEL& titel) { return title_year_digits(titel) > 44 ? 19 : 20; }
+
+// The procedure year in four digits.
+inline int32_t procedure_year(const TITEL& titel) {
+  return procedure_century(titel) * 100 + title_year_digits(titel);
+}
+
+// h in the height format FMTH: F(FMTH_W, FMTH_D) followed by blanks to nine columns.
+inline void height_text(double h, const HFORM& hform, Text<9>& out) {
+  out.blank();
+  edit_F(h, std::clamp<int>(hform.FMTH_W, 1, Text<9>::size), hform.FMTH_D, out.data());
+}
+
+// h (m) times the factor HFAK rounded to a whole number (halves away from zero), in the
+// integer-height format FMTI: I(FMTI_W) followed by blanks to nine columns. A value beyond
+// the field prints as asterisks.
+inline void integer_height_text(double h, double HFAK, const HFORM& hform, Text<9>& out) {
+  out.blank();
+  const int w = std::clamp<int>(hform.FMTI_W, 1, Text<9>::size);
+  const double v = std::round(h * HFAK);
+  // Beyond 1e12 no nine-column field holds the value; the clamp keeps the conversion defined.
+  const double clamped = std::isfinite(v) ? std::clamp(v, -1e12, 1e12) : 1e12;
+  edit_I(static_cast<long long>(clamped), w, -1, out.data());
+}
+
+// Identifier of point p; a section end is negative only while the line assembly marks it.
+inline double identifier(const Points& pts, int32_t p) {
+  if (p < 0) p = -p;
+  return p >= 1 && p <= kMaxPkt ? pts.PPKZ(p) : 0.0;
+}
+
+// Visits every point once in ascending order of identifiers; the walk stops after NPKT
+// points, so a damaged tree cannot keep it going.
+template <class Visit>
+void for_each_point_sorted(const Points& pts, const ZAEHL& zaehl, Visit&& visit) {
+  int32_t n = 0;
+  int32_t k = IPSORT(0, pts, zaehl);
+  while (k != 0 && n < zaehl.NPKT) {
+    ++n;
+    visit(k);
+    k = IPSORT(k, pts, zaehl);
+  }
+}
+
+}  // namespace tarvo8

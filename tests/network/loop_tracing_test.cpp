@@ -1,0 +1,668 @@
+#include "network/loop_tracing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "control/error_codes.h"
+#include "loop_network.h"
+
+namespace tarvo8 {
+namespace {
+
+using testing_support::count_prefix;
+using testing_support::find_line;
+using testing_support::LoopNet;
+
+// One loop of the protocol as printed.
+struct ProtoLoop {
+  int number = 0;
+  double start = 0.0;
+  std::vector<double> nodes, R, H, W;  // per row: node reached, length, height difference, angle
+  int nl = 0;
+  double S = 0.0, Wsum = 0.0, A = 0.0;
+  std::string limit;
+  bool perimeter = false;
+};
+
+std::vector<ProtoLoop> protocol(const std::vector<std::string>& l) {
+  std::vector<ProtoLoop> out;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    const std::string& s = l[i];
+    if (s.rfind("BEGINN SCHLEIFE", 0) == 0) {
+      ProtoLoop p;
+      std::sscanf(s.c_str() + 15, "%3d%lf", &p.number, &p.start);
+      out.push_back(p);
+    } else if (!out.empty() && s.size() > 40 && s.rfind(std::string(17, ' '), 0) == 0 && s[17] != '-' &&
+               s.find("UMFANGSSCHLEIFE") == std::string::npos) {
+      double a = 0, b = 0, c = 0, d = 0;
+      if (std::sscanf(s.c_str(), "%lf %lf %lf %lf", &a, &b, &c, &d) == 4) {
+        out.back().nodes.push_back(a);
+        out.back().R.push_back(b);
+        out.back().H.push_back(c);
+        out.back().W.push_back(d);
+      }
+    } else if (s.rfind("ENDE SCHLEIFE:", 0) == 0) {
+      int nr = 0;
+      std::sscanf(s.c_str() + 14, "%d %d %lf %lf %lf", &nr, &out.back().nl, &out.back().S, &out.back().Wsum,
+                  &out.back().A);
+      if (i + 1 < l.size()) out.back().limit = l[i + 1];
+    } else if (s == std::string(20, ' ') + "UMFANGSSCHLEIFE") {
+      out.back().perimeter = true;
+    }
+  }
+  return out;
+}
+
+// A misclosure layer whose loop limit is +-c sqrt(S) mm with a chosen status; counts its calls.
+struct FakeLimits {
+  static inline double c = 0.0;
+  static inline int32_t ist = 0;
+  static inline int calls = 0;
+  static inline double last_S = -1.0;
+  static void WSCH(const int32_t&, const int32_t&, const double& S, double& ZL, double& ZU, int32_t& IST) {
+    ++calls;
+    last_S = S;
+    IST = ist;
+    ZU = ist == 0 ? c * std::sqrt(S) : 0.0;
+    ZL = -ZU;
+  }
+  static MisclosureLib lib() {
+    MisclosureLib l = misclosure_library();
+    l.WSCH = &WSCH;
+    return l;
+  }
+};
+
+class Loops : public LoopNet {
+ protected:
+  // NW(1) NE(2) SE(3) SW(4) of a 1 km square, connection points; each side through a midpoint:
+  // NW->NE +0.2 m, NE->SE +0.7 m, SE->SW -0.6 m, SW->NW +0.25 m (1 km per section).
+  void square(double off_y = 0.0, double base = 0.0) {
+    at(base + 1, off_y + 0, 1000);
+    at(base + 2, off_y + 1000, 1000);
+    at(base + 3, off_y + 1000, 0);
+    at(base + 4, off_y + 0, 0);
+    at(base + 11, off_y + 500, 1000);
+    at(base + 12, off_y + 1000, 500);
+    at(base + 13, off_y + 500, 0);
+    at(base + 14, off_y + 0, 500);
+    chain({base + 1, base + 11, base + 2}, {0.1, 0.1});
+    chain({base + 2, base + 12, base + 3}, {0.3, 0.4});
+    chain({base + 3, base + 13, base + 4}, {-0.5, -0.1});
+    chain({base + 4, base + 14, base + 1}, {0.25, 0.0});
+    for (double id : {1, 2, 3, 4}) connect(base + id);
+  }
+  int32_t trace(const MisclosureLib& lib) {
+    if (prepare() != 0) return -1;
+    SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst, lib);
+    return IERR;
+  }
+};
+
+TEST_F(Loops, SquareGivesPerimeterCounterClockwiseThenInnerLoopClockwise) {
+  square();
+  analyse();
+  ASSERT_EQ(loops(), 0);
+  EXPECT_EQ(m->zaehl.NSCHL, 2);
+  EXPECT_EQ(NUMF, 1);
+  // Table: the inner loop first, the perimeter loop behind it.
+  EXPECT_NEAR(m->loops.FBSL(1), 0.55, 1e-12);
+  EXPECT_NEAR(m->loops.FBSL(2), -0.55, 1e-12);
+  // Centroids: the 8 line points of the square, each counted by both lines that reach it.
+  EXPECT_NEAR(m->loops.YBKO(1), 500.0, 1e-9);
+  EXPECT_NEAR(m->loops.XBKO(1), 500.0, 1e-9);
+
+  const auto l = listing();
+  const int h = find_line(l, "BERECHNUNG DER SCHLEIFENSCHLUSSFEHLER");
+  ASSERT_GE(h, 1);
+  EXPECT_EQ(l[h + 1], std::string(37, '-'));
+  EXPECT_EQ(l[h + 2], "PKZ = PUNKTKENNZEICHEN" + std::string(36, ' ') + " R   = MESSWEG IN KM");
+  EXPECT_EQ(l[h + 3], "H   = HOEHENUNTERSCHIED, GGF. REDUZIERT" + std::string(19, ' ') +
+                          " WINKEL = BRECHUNGSWINKEL IN GON");
+  EXPECT_EQ(l[h + 5], std::string(27, ' ') + "PKZ" + std::string(15, ' ') + "R" + std::string(14, ' ') + "H" +
+                          std::string(9, ' ') + "WINKEL");
+
+  const auto p = protocol(l);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].start, 1);
+  EXPECT_TRUE(p[0].perimeter);
+  EXPECT_EQ(p[0].nodes, (std::vector<double>{4, 3, 2, 1}));
+  EXPECT_EQ(p[0].H, (std::vector<double>{-0.25, 0.6, -0.7, -0.2}));
+  EXPECT_EQ(p[0].R, (std::vector<double>{2, 2, 2, 2}));
+  EXPECT_EQ(p[0].W, (std::vector<double>{100, 100, 100, 100}));
+  EXPECT_EQ(p[0].nl, 4);
+  EXPECT_EQ(p[0].S, 8.0);
+  EXPECT_EQ(p[0].Wsum, -0.55);
+  EXPECT_EQ(p[0].A, 400.0);
+  EXPECT_FALSE(p[1].perimeter);
+  EXPECT_EQ(p[1].start, 1);
+  EXPECT_EQ(p[1].nodes, (std::vector<double>{2, 3, 4, 1}));
+  EXPECT_EQ(p[1].H, (std::vector<double>{0.2, 0.7, -0.6, 0.25}));
+  EXPECT_EQ(p[1].W, (std::vector<double>{300, 300, 300, 300}));
+  EXPECT_EQ(p[1].A, 1200.0);
+  EXPECT_EQ(p[1].limit, std::string(20, ' ') + "KEINE FEHLERGRENZE");
+  // Exact row layout: the identifier's point blanked in column 32, numbers ending in 47/62/77.
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%17s%13s %15.2f%15.5f%15.4f", "", "4", 2.0, -0.25, 100.0);
+  EXPECT_NE(find_line(l, buf), -1) << buf;
+  std::snprintf(buf, sizeof buf, "BEGINN SCHLEIFE%3d%12s", 1, "1");
+  EXPECT_NE(find_line(l, buf), -1) << buf;
+  std::snprintf(buf, sizeof buf, "ENDE SCHLEIFE:%4d%12d %15.2f%15.5f%15.4f", 2, 4, 8.0, 0.55, 1200.0);
+  EXPECT_NE(find_line(l, buf), -1) << buf;
+  EXPECT_NE(find_line(l, std::string(20, ' ') + "UMFANGSSCHLEIFE"), -1);
+  EXPECT_NE(find_line(l, std::string(20, ' ') + std::string(15, '-')), -1);
+}
+
+TEST_F(Loops, ThreeLinesBetweenTwoNodes) {
+  // North node N(1), south node S(2); west line via 11, middle via 12, east via 13.
+  at(1, 0, 1000);
+  at(2, 0, 0);
+  at(11, -300, 500);
+  at(12, 0, 500);
+  at(13, 300, 500);
+  chain({1, 11, 2}, {0.011, 0.002});  // west, N->S: 0.013
+  chain({1, 12, 2}, {0.020, 0.010});  // middle: 0.030
+  chain({2, 13, 1}, {0.005, 0.002});  // east, S->N: 0.007
+  connect(1);
+  connect(2);
+  analyse();
+  ASSERT_EQ(loops(), 0);
+  const double hw = 0.013, hm = 0.030, he = -0.007;  // all N->S
+  ASSERT_EQ(m->zaehl.NSCHL, 3);
+  EXPECT_EQ(NUMF, 1);
+  EXPECT_NEAR(m->loops.FBSL(1), he - hm, 1e-12);  // down the east line, up the middle one
+  EXPECT_NEAR(m->loops.FBSL(2), hm - hw, 1e-12);  // down the middle line, up the west one
+  EXPECT_NEAR(m->loops.FBSL(3), hw - he, 1e-12);  // perimeter: down west, up east
+  EXPECT_NEAR(m->loops.FBSL(3), -(m->loops.FBSL(1) + m->loops.FBSL(2)), 1e-12);
+  const auto p = protocol(listing());
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_TRUE(p[0].perimeter);
+  EXPECT_EQ(p[0].H, (std::vector<double>{0.013, 0.007}));
+  EXPECT_EQ(p[1].H, (std::vector<double>{-0.007, -0.030}));
+  EXPECT_EQ(p[2].H, (std::vector<double>{0.030, -0.013}));
+}
+
+TEST_F(Loops, SeparatePartsStoreTheLastPerimeterFirst) {
+  square(0.0, 0.0);
+  square(5000.0, 100.0);
+  analyse();
+  ASSERT_EQ(loops(), 0);
+  EXPECT_EQ(m->zaehl.NSCHL, 4);
+  EXPECT_EQ(NUMF, 2);
+  EXPECT_NEAR(m->loops.YBKO(1), 500.0, 1e-9);
+  EXPECT_NEAR(m->loops.YBKO(2), 5500.0, 1e-9);
+  EXPECT_NEAR(m->loops.YBKO(3), 5500.0, 1e-9);  // perimeter of the second part
+  EXPECT_NEAR(m->loops.YBKO(4), 500.0, 1e-9);
+  for (int32_t k = 1; k <= m->zaehl.NKNOT; ++k) {
+    EXPECT_EQ(m->nod.LUN(k), m->pts.PPKZ(m->nod.LUP(k)) < 100 ? 1 : 2);
+  }
+}
+
+TEST_F(Loops, TreeHasNoLoops) {
+  at(1, 0, 0);
+  at(2, 1000, 0);
+  at(3, 2000, 0);
+  at(11, 500, 10);
+  at(12, 1500, 10);
+  chain({1, 11, 2}, {1, 1});
+  chain({2, 12, 3}, {1, 1});
+  connect(2);
+  analyse();
+  ASSERT_EQ(loops(), 0);
+  EXPECT_EQ(m->zaehl.NSCHL, 0);
+  EXPECT_EQ(NUMF, 0);
+  EXPECT_EQ(count_prefix(listing(), "BEGINN"), 0);
+}
+
+TEST_F(Loops, QuietProtocolStillFillsTheTableAndAsksTheLimits) {
+  square();
+  analyse();
+  m->schalt.LOP(31) = 1;
+  m->schalt.LOP(8) = 1;
+  FakeLimits::calls = 0;
+  ASSERT_EQ(trace(FakeLimits::lib()), 0);
+  EXPECT_EQ(FakeLimits::calls, 2);
+  EXPECT_EQ(m->zaehl.NSCHL, 2);
+  EXPECT_NEAR(m->loops.FBSL(1), 0.55, 1e-12);
+  const auto l = listing();
+  EXPECT_EQ(find_line(l, "BERECHNUNG DER SCHLEIFENSCHLUSSFEHLER"), -1);
+  EXPECT_EQ(count_prefix(l, "BEGINN"), 0);
+}
+
+struct LimitCase {
+  double c;
+  int32_t ist;
+  int32_t order;
+  std::string inner, perimeter;  // limit lines of the inner loop (+0.55) and the perimeter (-0.55)
+};
+
+const std::string kWithin = std::string(20, ' ') + "ZU(1) =" + std::string(26, ' ');
+const LimitCase kLimitCases[] = {
+    {0.0, 0, 0, std::string(20, ' ') + "KEINE FEHLERGRENZE", std::string(20, ' ') + "KEINE FEHLERGRENZE"},
+    {200.0, 3, 1, std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **", std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **"},
+    // sqrt(8 km) = 2.828: c = 200 gives 0.56569 m, c = 190 gives 0.53740 m.
+    {200.0, 0, 1, kWithin + " 0.56569", kWithin + "-0.56569"},
+    {190.0, 0, 1, kWithin + " 0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUEBERSCHREITUNG ****",
+     kWithin + "-0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUNTERSCHREITUNG ****"},
+};
+
+class LoopLimits : public Loops, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoopLimits, LimitLineOfEachLoop) {
+  const LimitCase& c = kLimitCases[GetParam()];
+  square();
+  analyse();
+  m->schalt.LOP(8) = c.order;
+  FakeLimits::c = c.c;
+  FakeLimits::ist = c.ist;
+  ASSERT_EQ(trace(FakeLimits::lib()), 0);
+  EXPECT_EQ(FakeLimits::last_S, 8.0);
+  const auto p = protocol(listing());
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].limit, c.inner);
+  EXPECT_EQ(p[0].limit, c.perimeter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoopLimits, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(Loops, ExactlyMaxschlLoopsAndOneMore) {
+  square();
+  analyse();
+  m->kapaz.MAXSCHL = 2;
+  ASSERT_EQ(loops(), 0);
+  EXPECT_EQ(m->zaehl.NSCHL, 2);
+  EXPECT_EQ(count_prefix(listing(), "**** ACHTUNG"), 0);
+  EXPECT_TRUE(CMELD(1).is_blank());
+}
+
+TEST_F(Loops, MoreThanMaxschlLoopsEndsTheRunWithCode37) {
+  square();
+  analyse();
+  m->kapaz.MAXSCHL = 1;
+  EXPECT_EQ(loops(), kTooManyLoops);
+  EXPECT_EQ(IERR, 37);
+  const std::string l1 = "**** ACHTUNG    2 SCHLEIFEN, JEDOCH NUR";
+  const std::string l2 = "         1 ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---";
+  EXPECT_EQ(std::string(CMELD(1).trimmed()), " " + l1);
+  EXPECT_EQ(std::string(CMELD(2).trimmed()), " " + l2);
+  const auto l = listing();
+  const int at1 = find_line(l, l1);
+  ASSERT_GE(at1, 0);
+  EXPECT_EQ(l[at1 + 1], l2);
+  // The perimeter loop stays where the tracing put it.
+  EXPECT_NEAR(m->loops.FBSL(1), -0.55, 1e-12);
+  EXPECT_EQ(NUMF, 1);
+}
+
+TEST(LoopAngle, BreakAngleTurnsClockwiseFromTheWayBack) {
+  struct Case {
+    double y1, x1, y3, x3, want;  // point 2 at the origin
+  };
+  const Case cases[] = {
+      {0, 10, 10, 0, 100},   // back north, on east: a quarter turn clockwise
+      {0, 10, -10, 0, 300},  // on west
+      {0, 10, 0, -10, 200},  // straight on
+      {10, 0, 0, 10, 300},   // back east, on north
+      {0, 10, 0, 5, 0},      // turning back
+      {0, 0.0009, 5, 0, 0},  // points 1 and 2 closer than 1 mm
+      {0, 10, 10, 10, 50},
+  };
+  for (const Case& c : cases) {
+    double w = -1.0;
+    SLWINK(c.y1, c.x1, 0.0, 0.0, c.y3, c.x3, w);
+    EXPECT_NEAR(w, c.want, 1e-9) << c.y1 << " " << c.x1 << " " << c.y3 << " " << c.x3;
+  }
+  // Point 2 away from the origin: the frame moves with it.
+  double w = 0.0;
+  SLWINK(3500000.0, 5800010.0, 3500000.0, 5800000.0, 3500010.0, 5800000.0, w);
+  EXPECT_NEAR(w, 100.0, 1e-7);
+}
+
+TEST(LoopStruk, SignsRecordedClearedAndKept) {
+  const double A[3] = {1.0, 2.0, 2.0};
+  int32_t B[3] = {0, 0, 0};
+  int32_t IS = 9;
+  STRUK(A, B, 3, 1, 2, IS);  // A(1) < A(2): -1, first sign stored
+  EXPECT_EQ(IS, 0);
+  EXPECT_EQ(B[1], -1);
+  STRUK(A, B, 3, 1, 2, IS);  // same sign again: kept
+  EXPECT_EQ(IS, -1);
+  EXPECT_EQ(B[1], -1);
+  STRUK(A, B, 3, 3, 2, IS);  // A(3) >= A(2): +1 against -1: cleared
+  EXPECT_EQ(IS, 0);
+  EXPECT_EQ(B[1], 0);
+}
+
+TEST_F(Loops, AveragingOfDuplicateLines) {
+  // Lines between 1 and 2 measured three times, and one line 2-3 once, as line tables.
+  m->zaehl.NLIN = m->zaehl.NLINM = 5;
+  struct L {
+    int32_t p1, p2;
+    double h, s, p;
+  };
+  const L lines[] = {{1, 2, 0.100, 1.0, 1.0}, {1, 2, 0.104, 1.2, 0.8}, {1, 2, 0.099, 1.1, 0.9},
+                     {1, 3, 0.5, 2.0, 0.5},   {2, 3, 0.4, 2.0, 0.5}};
+  for (int32_t l = 1; l <= 5; ++l) {
+    const L& x = lines[l - 1];
+    m->lin.LLP1(l) = x.p1;
+    m->lin.LLP2(l) = x.p2;
+    m->lin.LLU1(l) = x.p1;
+    m->lin.LLU2(l) = x.p2;
+    m->lin.OEUL(l) = x.h;
+    m->lin.WEGL(l) = x.s;
+    m->lin.PL(l) = x.p;
+  }
+  for (int32_t k = 1; k <= 3; ++k) m->pts.PPKZ(k) = 100000 + k;
+  m->schalt.LOP(8) = 1;
+  // +-2.5 mm per sqrt(km): the second line lies 3 mm above the mean, more than 2.74 mm.
+  FakeLimits::c = 2.5;
+  FakeLimits::ist = 0;
+  SLKOVZ(m->pts, m->lin, m->zaehl, m->schalt, lst, FakeLimits::lib());
+  EXPECT_EQ(m->zaehl.NLIN, 3);
+  EXPECT_EQ(m->zaehl.NLINM, 3);
+  EXPECT_NEAR(m->lin.OEUL(1), 0.101, 1e-12);
+  EXPECT_NEAR(m->lin.WEGL(1), 1.1, 1e-12);
+  EXPECT_NEAR(m->lin.PL(1), 2.7, 1e-12);
+  EXPECT_EQ(m->lin.LLP2(2), 3);
+  EXPECT_EQ(m->lin.LLP1(3), 2);
+  const auto l = listing();
+  EXPECT_NE(find_line(l, "7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN"), -1);
+  EXPECT_NE(find_line(l, std::string(14, ' ') + "     100001.     100002.   1.00   1.0000    0.10000    0.00100"), -1);
+  EXPECT_NE(find_line(l, "      MITTEL       100001.     100002.          2.7000    0.10100"), -1);
+  EXPECT_NE(find_line(l, "      DIE URSPRUENGLICHE ANZAHL VON   5 LINIEN IST DURCH DIE MITTELUNG"), -1);
+  EXPECT_NE(find_line(l, "      UM    2 LINIEN AUF    3 REDUZIERT WORDEN"), -1);
+  EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****"), 1);
+  EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUEBERSCHREITUNG"), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Generated plane networks, checked against the faces of their grids
+
+struct GenPart {
+  int nx = 0, ny = 0;
+  double base = 0.0;
+  std::vector<std::vector<double>> jid;               // junction identifiers [i][j]
+  std::map<std::pair<int, int>, double> jy, jx;       // junction coordinates
+  // Present edges by their junction pair (a < b as keys i*ny + j): h from a to b, the line's
+  // point sums and count (both ends and every intermediate point).
+  struct Edge {
+    double h = 0.0, ysum = 0.0, xsum = 0.0;
+    int npt = 0;
+  };
+  std::map<std::pair<int, int>, Edge> edges;
+  int key(int i, int j) const { return i * ny + j; }
+};
+
+class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint32_t> {
+ protected:
+  std::mt19937 rng{GetParam()};
+  double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+  int pick(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
+  double next_id = 0.0;
+
+  GenPart make_part(int nx, int ny, double y0, double x0, double base) {
+    const double D = 1000.0;
+    GenPart g;
+    g.nx = nx;
+    g.ny = ny;
+    g.base = base;
+    next_id = base + 10000;
+    g.jid.assign(static_cast<std::size_t>(nx), std::vector<double>(static_cast<std::size_t>(ny)));
+    for (int i = 0; i < nx; ++i) {
+      for (int j = 0; j < ny; ++j) {
+        const double id = base + 1 + i * ny + j;
+        g.jid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = id;
+        g.jy[{i, j}] = y0 + i * D + uni(-30, 30);
+        g.jx[{i, j}] = x0 + j * D + uni(-30, 30);
+        at(id, g.jy[{i, j}], g.jx[{i, j}]);
+      }
+    }
+    // Interior edges removed, at most one per junction, merging meshes.
+    std::set<int> touched;
+    auto interior = [&](int i, int j) { return i > 0 && i < nx - 1 && j > 0 && j < ny - 1; };
+    std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> removed;
+    for (int i = 1; i < nx - 1; ++i) {
+      for (int j = 1; j < ny - 1; ++j) {
+        for (int dir = 0; dir < 2; ++dir) {
+          const int i2 = dir == 0 ? i + 1 : i, j2 = dir == 0 ? j : j + 1;
+          if (!interior(i2, j2) || touched.count(g.key(i, j)) || touched.count(g.key(i2, j2))) continue;
+          if (pick(0, 3) != 0) continue;
+          touched.insert(g.key(i, j));
+          touched.insert(g.key(i2, j2));
+          removed.insert({{i, j}, {i2, j2}});
+        }
+      }
+    }
+    for (int i = 0; i < nx; ++i) {
+      for (int j = 0; j < ny; ++j) {
+        for (int dir = 0; dir < 2; ++dir) {
+          const int i2 = dir == 0 ? i + 1 : i, j2 = dir == 0 ? j : j + 1;
+          if (i2 >= nx || j2 >= ny || removed.count({{i, j}, {i2, j2}})) continue;
+          g.edges[{g.key(i, j), g.key(i2, j2)}] = edge(g, i, j, i2, j2);
+        }
+      }
+    }
+    // Corners would join two lines: connection points make them nodes.
+    for (int i : {0, nx - 1}) {
+      for (int j : {0, ny - 1}) connect_later.push_back(g.jid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+    }
+    // A dangling chain of two lines off a border junction, outward to the west.
+    const int jd = pick(1, ny - 2);
+    const double hub = g.jid[0][static_cast<std::size_t>(jd)];
+    const double p1 = next_id++, p2 = next_id++, mid = next_id++;
+    at(mid, g.jy[{0, jd}] - 300, g.jx[{0, jd}] + 20);
+    at(p1, g.jy[{0, jd}] - 600, g.jx[{0, jd}]);
+    at(p2, g.jy[{0, jd}] - 900, g.jx[{0, jd}] - 40);
+    section(hub, mid, uni(-1, 1));
+    section(mid, p1, uni(-1, 1));
+    section(p2, p1, uni(-1, 1));
+    connect_later.push_back(p1);
+    return g;
+  }
+
+  // The sections of one grid edge through 0 to 3 intermediate points, some with a spur.
+  GenPart::Edge edge(GenPart& g, int i, int j, int i2, int j2) {
+    const double ya = g.jy[{i, j}], xa = g.jx[{i, j}], yb = g.jy[{i2, j2}], xb = g.jx[{i2, j2}];
+    const int k = pick(0, 3);
+    std::vector<double> ids = {g.jid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]};
+    std::vector<std::pair<double, double>> xy = {{ya, xa}};
+    const double len = std::hypot(yb - ya, xb - xa);
+    const double ny_ = -(xb - xa) / len, nx_ = (yb - ya) / len;  // unit normal
+    const double bump = uni(-50, 50);
+    for (int q = 1; q <= k; ++q) {
+      const double f = static_cast<double>(q) / (k + 1);
+      const double off = bump * std::sin(3.141592653589793 * f);
+      const double id = next_id++;
+      ids.push_back(id);
+      xy.push_back({ya + f * (yb - ya) + off * ny_, xa + f * (xb - xa) + off * nx_});
+      at(id, xy.back().first, xy.back().second);
+    }
+    ids.push_back(g.jid[static_cast<std::size_t>(i2)][static_cast<std::size_t>(j2)]);
+    xy.push_back({yb, xb});
+    GenPart::Edge e;
+    const bool reverse = pick(0, 1) == 1;
+    for (std::size_t q = 0; q + 1 < ids.size(); ++q) {
+      const double dh = std::round(uni(-2, 2) * 1e5) / 1e5;
+      e.h += dh;
+      if (reverse) {
+        section(ids[q + 1], ids[q], -dh);
+      } else {
+        section(ids[q], ids[q + 1], dh);
+      }
+    }
+    for (const auto& [y, x] : xy) {
+      e.ysum += y;
+      e.xsum += x;
+    }
+    e.npt = static_cast<int>(xy.size());
+    // A spur at an intermediate point, off to one side by 80 m.
+    if (k > 0 && pick(0, 2) == 0) {
+      const int q = pick(1, k);
+      const double id = next_id++;
+      const double side = pick(0, 1) == 0 ? 80.0 : -80.0;
+      at(id, xy[static_cast<std::size_t>(q)].first + side * ny_, xy[static_cast<std::size_t>(q)].second + side * nx_);
+      section(ids[static_cast<std::size_t>(q)], id, uni(-1, 1));
+    }
+    return e;
+  }
+
+  std::vector<double> connect_later;
+};
+
+// Faces of one part: cells joined across removed edges. Each face with its clockwise
+// misclosure, the point sums of its boundary lines and their number.
+struct Face {
+  double W = 0.0, ysum = 0.0, xsum = 0.0;
+  int npt = 0, nl = 0;
+};
+
+std::vector<Face> faces_of(const GenPart& g, Face& outer) {
+  const int cx = g.nx - 1, cy = g.ny - 1;
+  std::vector<int> parent(static_cast<std::size_t>(cx * cy));
+  std::iota(parent.begin(), parent.end(), 0);
+  std::function<int(int)> root = [&](int a) {
+    return parent[static_cast<std::size_t>(a)] == a ? a : parent[static_cast<std::size_t>(a)] = root(parent[static_cast<std::size_t>(a)]);
+  };
+  auto present = [&](int i, int j, int i2, int j2) { return g.edges.count({g.key(i, j), g.key(i2, j2)}) > 0; };
+  for (int i = 0; i < cx; ++i) {
+    for (int j = 0; j < cy; ++j) {
+      // The east side of cell (i, j) is the edge (i+1, j)-(i+1, j+1); the north side (i, j+1)-(i+1, j+1).
+      if (i + 1 < cx && !present(i + 1, j, i + 1, j + 1)) parent[static_cast<std::size_t>(root(i * cy + j))] = root((i + 1) * cy + j);
+      if (j + 1 < cy && !present(i, j + 1, i + 1, j + 1)) parent[static_cast<std::size_t>(root(i * cy + j))] = root(i * cy + j + 1);
+    }
+  }
+  std::map<int, Face> by_root;
+  outer = Face{};
+  // Edge (a, b) walked from a to b adds h or -h.
+  auto walk = [&](Face& f, int i, int j, int i2, int j2) {
+    const bool fwd = g.key(i, j) < g.key(i2, j2);
+    const auto it = fwd ? g.edges.find({g.key(i, j), g.key(i2, j2)}) : g.edges.find({g.key(i2, j2), g.key(i, j)});
+    if (it == g.edges.end()) return false;
+    f.W += fwd ? it->second.h : -it->second.h;
+    f.ysum += it->second.ysum;
+    f.xsum += it->second.xsum;
+    f.npt += it->second.npt;
+    f.nl += 1;
+    return true;
+  };
+  for (int i = 0; i < cx; ++i) {
+    for (int j = 0; j < cy; ++j) {
+      Face& f = by_root[root(i * cy + j)];
+      const int me = root(i * cy + j);
+      auto other = [&](int ci, int cj) { return ci < 0 || cj < 0 || ci >= cx || cj >= cy || root(ci * cy + cj) != me; };
+      // Clockwise seen from above: north side west to east, east side north to south, ...
+      if (other(i, j + 1)) walk(f, i, j + 1, i + 1, j + 1);
+      if (other(i + 1, j)) walk(f, i + 1, j + 1, i + 1, j);
+      if (other(i, j - 1)) walk(f, i + 1, j, i, j);
+      if (other(i - 1, j)) walk(f, i, j, i, j + 1);
+      // The outer face takes the border the other way round.
+      if (j + 1 == cy) walk(outer, i + 1, j + 1, i, j + 1);
+      if (i + 1 == cx) walk(outer, i + 1, j, i + 1, j + 1);
+      if (j == 0) walk(outer, i, j, i + 1, j);
+      if (i == 0) walk(outer, i, j + 1, i, j);
+    }
+  }
+  std::vector<Face> out;
+  for (auto& [r, f] : by_root) out.push_back(f);
+  return out;
+}
+
+TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
+  const int sizes[3][2] = {{pick(3, 6), pick(3, 5)}, {pick(3, 5), pick(3, 6)}, {pick(2, 4), pick(3, 4)}};
+  std::vector<GenPart> parts;
+  for (int p = 0; p < 3; ++p) {
+    parts.push_back(make_part(sizes[p][0], sizes[p][1], 3500000.0 + p * 10000.0, 5800000.0 - p * 3000.0,
+                              (p + 1) * 100000.0));
+  }
+  for (double id : connect_later) connect(id);
+  analyse();
+  ASSERT_EQ(loops(), 0) << CMELD(1).trimmed();
+  const auto l = listing();
+  EXPECT_EQ(count_prefix(l, "****"), 0);
+
+  // Per part: one perimeter loop, lines - nodes + 1 inner loops (dangling lines removed).
+  std::vector<std::vector<Face>> inner;
+  std::vector<Face> outer(parts.size());
+  std::size_t ninner = 0;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    inner.push_back(faces_of(parts[p], outer[p]));
+    const int V = parts[p].nx * parts[p].ny;
+    const int E = static_cast<int>(parts[p].edges.size());
+    EXPECT_EQ(static_cast<int>(inner[p].size()), E - V + 1);
+    ninner += inner[p].size();
+  }
+  ASSERT_EQ(NUMF, 3);
+  ASSERT_EQ(m->zaehl.NSCHL, static_cast<int32_t>(ninner + 3));
+
+  // Every inner loop of the table is a face: same centroid, misclosure from the sections.
+  std::vector<bool> used(ninner, false);
+  std::vector<const Face*> flat;
+  std::vector<std::size_t> part_of;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    for (const Face& f : inner[p]) {
+      flat.push_back(&f);
+      part_of.push_back(p);
+    }
+  }
+  std::vector<const Face*> match(ninner + 4, nullptr);
+  for (int32_t e = 1; e <= static_cast<int32_t>(ninner); ++e) {
+    for (std::size_t q = 0; q < flat.size(); ++q) {
+      if (used[q]) continue;
+      if (std::fabs(flat[q]->ysum / flat[q]->npt - m->loops.YBKO(e)) < 1e-6 &&
+          std::fabs(flat[q]->xsum / flat[q]->npt - m->loops.XBKO(e)) < 1e-6) {
+        used[q] = true;
+        match[static_cast<std::size_t>(e)] = flat[q];
+        EXPECT_NEAR(m->loops.FBSL(e), flat[q]->W, 1e-9) << e;
+        break;
+      }
+    }
+    EXPECT_NE(match[static_cast<std::size_t>(e)], nullptr) << "inner loop " << e << " is no face";
+  }
+  // Perimeters, the last part first: centroid of the border, minus the sum of the inner loops.
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    const int32_t e = static_cast<int32_t>(ninner + parts.size() - p);
+    double sum = 0.0;
+    for (const Face& f : inner[p]) sum += f.W;
+    EXPECT_NEAR(m->loops.FBSL(e), -sum, 1e-9) << p;
+    EXPECT_NEAR(m->loops.FBSL(e), outer[p].W, 1e-9) << p;
+    EXPECT_NEAR(m->loops.YBKO(e), outer[p].ysum / outer[p].npt, 1e-6) << p;
+    EXPECT_NEAR(m->loops.XBKO(e), outer[p].xsum / outer[p].npt, 1e-6) << p;
+    match[static_cast<std::size_t>(e)] = &outer[p];
+  }
+
+  // The protocol in tracing order: per part the perimeter loop, then its inner loops. Line
+  // counts and angle sums: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around a part.
+  const auto proto = protocol(l);
+  ASSERT_EQ(proto.size(), ninner + 3);
+  int32_t next_inner = 0, perims = 0;
+  for (const ProtoLoop& pl : proto) {
+    int32_t e = 0;
+    if (pl.perimeter) {
+      ++perims;
+      e = static_cast<int32_t>(ninner) + 3 - perims + 1;
+    } else {
+      e = ++next_inner;
+    }
+    const Face* f = match[static_cast<std::size_t>(e)];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pl.nl, f->nl) << e;
+    EXPECT_NEAR(pl.Wsum, m->loops.FBSL(e), 6e-6) << e;
+    EXPECT_NEAR(pl.A, (pl.perimeter ? pl.nl - 2 : pl.nl + 2) * 200.0, 2e-4) << e;
+  }
+  EXPECT_EQ(perims, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedLoops, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+}  // namespace
+}  // namespace tarvo8

@@ -1,0 +1,157 @@
+// The planarity check through its grid of section boxes against the comparison of every pair
+// of sections: the same listing, byte for byte, and the same bearings, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "network/loop_preparation.h"
+#include "test_support.h"
+
+namespace tarvo8 {
+namespace {
+
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+struct Shape {
+  uint32_t seed;
+  int points;
+  double step;        // largest step of the random walk that places the points, m
+  double dup;         // share of points put onto an earlier point
+  double far;         // share of sections to a random point anywhere
+  double missing;     // share of points without coordinates (the missing marker)
+};
+
+class PlanarityIndex : public ::testing::TestWithParam<Shape> {
+ protected:
+  std::unique_ptr<Model> m = std::make_unique<Model>();
+  ScratchDir dir;
+  UnitTable units;
+  int crossings = 0, coincidences = 0;
+
+  void build(const Shape& sh) {
+    std::mt19937 rng(sh.seed);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    Points& p = m->pts;
+    const int n = sh.points;
+    m->zaehl.NPKT = n;
+    double y = 3500000.0, x = 5800000.0;
+    for (int k = 1; k <= n; ++k) {
+      p.PPKZ(k) = 100000.0 + k;
+      if (k > 1 && u01(rng) < sh.dup) {
+        const int o = 1 + static_cast<int>(u01(rng) * (k - 1));
+        p.YPTR(k) = p.YPTR(o);
+        p.XPTR(k) = p.XPTR(o);
+        continue;
+      }
+      // Whole metres now and then, so that points fall exactly onto lines and axes.
+      y += (u01(rng) * 2 - 1) * sh.step;
+      x += (u01(rng) * 2 - 1) * sh.step;
+      if (y < 3499000.0 || y > 3501000.0) y = 3500000.0 + (u01(rng) - 0.5) * 1000;
+      if (x < 5799000.0 || x > 5801000.0) x = 5800000.0 + (u01(rng) - 0.5) * 1000;
+      if (u01(rng) < 0.3) {
+        y = std::round(y);
+        x = std::round(x);
+      }
+      p.YPTR(k) = y;
+      p.XPTR(k) = x;
+      if (u01(rng) < sh.missing) p.YPTR(k) = p.XPTR(k) = m->fehlw.KMISS;
+    }
+    // Sections along the walk, now and then to a far point; lines of 1 to 5 sections, the
+    // consecutive lines sharing end points; one section in ten a spur.
+    Sections& s = m->sec;
+    Lines& l = m->lin;
+    int32_t L = 0, left = 0;
+    int32_t nstr = 0;
+    for (int k = 1; k < n; ++k) {
+      const int32_t a = k;
+      const int32_t b = u01(rng) < sh.far ? 1 + static_cast<int>(u01(rng) * n) : k + 1;
+      ++nstr;
+      s.LSP1(nstr) = u01(rng) < 0.5 ? a : b;
+      s.LSP2(nstr) = s.LSP1(nstr) == a ? b : a;
+      if (left == 0) {
+        ++L;
+        left = 1 + static_cast<int>(u01(rng) * 5);
+        l.LLP1(L) = s.LSP1(nstr);
+      }
+      l.LLP2(L) = s.LSP2(nstr);
+      --left;
+      s.LSLI(nstr) = u01(rng) < 0.1 ? -L : L;
+    }
+    m->zaehl.NSTR = nstr;
+    m->zaehl.NLIN = L;
+    for (int32_t i = 1; i <= L; ++i) {
+      l.ANGL(1, i) = u01(rng) * 400;
+      l.ANGL(2, i) = u01(rng) * 400;
+    }
+  }
+
+  // One form of the check into its own listing file; returns the listing.
+  std::string run(bool indexed, int32_t& IFSCHL, std::vector<double>& angl) {
+    const std::string file = dir.file(indexed ? "grid.txt" : "scan.txt");
+    EXPECT_EQ(units.open(m->kanal.IOUT, file, OpenStatus::Either, true), 0);
+    m->seikon = SEIKON{};
+    Listing lst{units, m->kanal, m->seikon, m->titel};
+    if (indexed) {
+      SCHLPR(m->pts, m->sec, m->lin, m->zaehl, IFSCHL, lst);
+    } else {
+      SCHLPR_SCAN(m->pts, m->sec, m->lin, m->zaehl, IFSCHL, lst);
+    }
+    units.close(m->kanal.IOUT);
+    angl.clear();
+    for (int32_t i = 1; i <= m->zaehl.NLIN; ++i) {
+      angl.push_back(m->lin.ANGL(1, i));
+      angl.push_back(m->lin.ANGL(2, i));
+    }
+    return read_file(file);
+  }
+};
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_P(PlanarityIndex, SameMessagesAndExchangesAsThePairwiseScan) {
+  const Shape sh = GetParam();
+  build(sh);
+  std::vector<double> before;
+  for (int32_t i = 1; i <= m->zaehl.NLIN; ++i) {
+    before.push_back(m->lin.ANGL(1, i));
+    before.push_back(m->lin.ANGL(2, i));
+  }
+  int32_t f_scan = -1, f_grid = -1;
+  std::vector<double> a_scan, a_grid;
+  const std::string scan = run(false, f_scan, a_scan);
+  for (int32_t i = 1; i <= m->zaehl.NLIN; ++i) {
+    m->lin.ANGL(1, i) = before[static_cast<std::size_t>(2 * i - 2)];
+    m->lin.ANGL(2, i) = before[static_cast<std::size_t>(2 * i - 1)];
+  }
+  const std::string grid = run(true, f_grid, a_grid);
+
+  EXPECT_EQ(f_grid, f_scan);
+  EXPECT_EQ(grid, scan);
+  ASSERT_EQ(a_grid.size(), a_scan.size());
+  EXPECT_EQ(std::memcmp(a_grid.data(), a_scan.data(), a_grid.size() * sizeof(double)), 0);
+  // The network exercises what the check can find.
+  int exchanged = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) exchanged += a_scan[i] != before[i] ? 1 : 0;
+  EXPECT_GT(count(scan, "SCHNEIDEN SICH"), 0);
+  EXPECT_GT(count(scan, "LAGEIDENTISCH"), 0);
+  EXPECT_GT(exchanged, 0);
+  RecordProperty("crossings", count(scan, "SCHNEIDEN SICH"));
+}
+
+INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
+                         ::testing::Values(Shape{1, 1500, 40, 0.02, 0.01, 0.0}, Shape{2, 1500, 80, 0.01, 0.03, 0.002},
+                                           Shape{3, 2000, 25, 0.05, 0.0, 0.0}, Shape{4, 1200, 150, 0.02, 0.05, 0.005},
+                                           Shape{5, 2500, 10, 0.03, 0.002, 0.001}));
+
+}  // namespace
+}  // namespace tarvo8

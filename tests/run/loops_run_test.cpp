@@ -1,0 +1,210 @@
+// Whole runs through the loop computation of the final pass: its gate by switches 30, 31 and
+// 43, the protocol and the chart of the fixture's loop, a planarity finding that leaves the
+// loops out while the run goes on, and the loop capacity of 2000 loops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "run/run_fixture.h"
+
+namespace tarvo8 {
+namespace {
+
+using testing_support::end_record;
+using testing_support::PRec;
+using testing_support::RunFixture;
+using testing_support::RunResult;
+using testing_support::section_record;
+
+const std::string kProtocol = "BERECHNUNG DER SCHLEIFENSCHLUSSFEHLER";
+const std::string kChart = "UEBERSICHT DER SCHLEIFENSCHLUSSFEHLER";
+const std::string kResults = "AUSGLEICHUNGSERGEBNIS: 1. LINIENLISTE";
+
+class LoopsRun : public RunFixture {
+ protected:
+  LoopsRun() { control = "K 40=3 3=0"; }  // no gravity reduction: the lines keep their sums
+
+  static int find_sub(const std::vector<std::string>& lst, const std::string& text) {
+    for (int i = 0; i < static_cast<int>(lst.size()); ++i) {
+      if (lst[static_cast<std::size_t>(i)].find(text) != std::string::npos) return i;
+    }
+    return -1;
+  }
+  static int count_sub(const std::vector<std::string>& lst, const std::string& text) {
+    int n = 0;
+    for (const auto& l : lst) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  static bool closing_block(const std::vector<std::string>& lst) {
+    return lst.size() >= 6 && lst[lst.size() - 1] == std::string(111, '*') && lst[lst.size() - 6].empty();
+  }
+
+  // A grid of n x n points 500 m apart, numbered 1 to n*n, joined east and north, and the
+  // first `diagonals` cells split by a diagonal; heights on a plane so that every loop closes.
+  // Point 1 is the connection point. It has (n - 1)^2 + 1 + diagonals loops.
+  void grid(int n, int diagonals) {
+    auto id = [n](int i, int j) { return 1 + i * n + j; };
+    auto h = [](int i, int j) { return 100.0 + 0.01 * i + 0.02 * j; };
+    auto sec = [&](int i, int j, int i2, int j2) {
+      const long long dh = std::llround((h(i2, j2) - h(i, j)) * 1e5);
+      section_records.push_back(section_record(1, id(i, j), 1, id(i2, j2), dh, 50));
+    };
+    section_records.clear();
+    points.clear();
+    int d = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (i + 1 < n) sec(i, j, i + 1, j);
+        if (j + 1 < n) sec(i, j, i, j + 1);
+        if (i + 1 < n && j + 1 < n && d < diagonals) {
+          sec(i, j, i + 1, j + 1);
+          ++d;
+        }
+        PRec p;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "    1%5d", id(i, j));
+        p.id = buf;
+        std::snprintf(buf, sizeof buf, "%12.2f", 3500000.0 + 500.0 * i);
+        p.E = buf;
+        std::snprintf(buf, sizeof buf, "%11.3f", 5800000.0 + 500.0 * j);
+        p.N = buf;
+        if (id(i, j) == 1) {
+          p.AP = " 3";
+          p.H = "  100.000";
+        } else {
+          p.P = "9";
+          p.A = "8";
+          p.H = "";
+          p.HST = "";
+          p.year = "   0";
+        }
+        points.push_back(p);
+      }
+    }
+    section_records.push_back(end_record());
+  }
+};
+
+TEST_F(LoopsRun, ProtocolAndChartOfTheFixturesLoop) {
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  const int proto = find_sub(lst, kProtocol);
+  const int chart = find_sub(lst, kChart);
+  const int results = find_sub(lst, kResults);
+  ASSERT_GE(proto, 0);
+  ASSERT_GE(chart, 0);
+  EXPECT_LT(proto, chart);
+  EXPECT_LT(chart, results);
+  EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2);
+  // The points 100001 (south-west), 100002 (north), 100003 (east): the inner loop runs
+  // clockwise 1 -> 2 -> 3 -> 1 and closes with 0.5 + 0.5 - 1.0008 = -0.0008 m over 4.7 km.
+  const int end2 = find_sub(lst, "ENDE SCHLEIFE:   2");
+  ASSERT_GE(end2, 0);
+  char want[200];
+  std::snprintf(want, sizeof want, "ENDE SCHLEIFE:%4d%12d %15.2f%15.5f", 2, 2, 4.7, -0.0008);
+  EXPECT_EQ(lst[static_cast<std::size_t>(end2)].substr(0, std::string(want).size()), want);
+  std::snprintf(want, sizeof want, "ENDE SCHLEIFE:%4d%12d %15.2f%15.5f", 1, 2, 4.7, 0.0008);
+  EXPECT_EQ(find_sub(lst, want) >= 0, true) << want;
+  EXPECT_EQ(count_sub(lst, "UMFANGSSCHLEIFE"), 2);  // the mark in the protocol and the chart's border
+  // Chart: the perimeter loop's +1 mm in the bottom border, the inner loop's -1 mm inside.
+  EXPECT_GE(count_sub(lst, "UMFANGSSCHLEIFE =   +1-"), 1);
+  EXPECT_GE(count_sub(lst, " -1 "), 1);
+  EXPECT_TRUE(closing_block(lst));
+}
+
+TEST_F(LoopsRun, SwitchesThirtyAndThirtyOneChooseProtocolAndChart) {
+  struct Case {
+    const char* extra;
+    bool protocol, chart;
+  };
+  const Case cases[] = {{" 30=1 31=1", false, false}, {" 30=1", true, false}, {" 31=1", false, true}};
+  for (const Case& c : cases) {
+    control = std::string("K 40=3 3=0") + c.extra;
+    const RunResult r = run();
+    ASSERT_EQ(r.ierr, 0) << c.extra << r.meld[0];
+    const auto lst = listing();
+    EXPECT_EQ(find_sub(lst, kProtocol) >= 0, c.protocol) << c.extra;
+    EXPECT_EQ(find_sub(lst, kChart) >= 0, c.chart) << c.extra;
+    EXPECT_EQ(find_sub(lst, "VORBEREITUNG DER SCHLEIFEN"), -1) << c.extra;
+    EXPECT_GE(find_sub(lst, kResults), 0) << c.extra;
+    EXPECT_TRUE(closing_block(lst)) << c.extra;
+  }
+}
+
+TEST_F(LoopsRun, NodeWithoutCoordinatesLeavesTheLoopsOut) {
+  points[2].E = "";
+  points[2].N = "";
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  EXPECT_EQ(find_sub(lst, kProtocol), -1);
+  EXPECT_EQ(find_sub(lst, kChart), -1);
+  EXPECT_GE(find_sub(lst, kResults), 0);
+}
+
+TEST_F(LoopsRun, CoincidentPointsLeaveTheLoopsOutAndTheRunGoesOn) {
+  // A new point 100004 at the place of 100002, on a second way from 100001 to 100003.
+  section_records.insert(section_records.end() - 1, section_record(1, 1, 1, 4, 50010, 150));
+  section_records.insert(section_records.end() - 1, section_record(1, 4, 1, 3, 49990, 200));
+  PRec d = points[1];
+  d.id = "    1    4";
+  d.name = "NEUPUNKT D";
+  points.push_back(d);
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  EXPECT_GE(find_sub(lst, "**** DIE PUNKTE         100002 UND         100004 SIND LAGEIDENTISCH. ****"), 0);
+  EXPECT_GE(find_sub(lst, "**** ES IST KEINE SINNVOLLE SCHLEIFENBERECHNUNG MOEGLICH. ****"), 0);
+  EXPECT_EQ(find_sub(lst, kProtocol), -1);
+  EXPECT_EQ(find_sub(lst, kChart), -1);
+  EXPECT_GE(find_sub(lst, kResults), 0);
+  EXPECT_TRUE(closing_block(lst));
+}
+
+TEST_F(LoopsRun, TwoThousandLoopsFit) {
+  grid(37, 703);  // 36 * 36 + 1 + 703 = 2000 loops
+  control = "K 40=3 3=0 30=1";
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2000);
+  EXPECT_EQ(count_sub(lst, "SCHLEIFEN, JEDOCH NUR"), 0);
+  // Every page of the protocol: the page head, the seven header lines, at most 66 lines.
+  int pages = 0, rows = 0;
+  for (std::size_t i = 0; i < lst.size(); ++i) {
+    if (lst[i] != "\f" || i + 4 >= lst.size() || lst[i + 4] != kProtocol) continue;
+    ++pages;
+    EXPECT_EQ(lst[i + 5], std::string(37, '-'));
+    EXPECT_EQ(lst[i + 6].substr(0, 22), "PKZ = PUNKTKENNZEICHEN");
+    EXPECT_EQ(lst[i + 8], "");
+    EXPECT_EQ(lst[i + 9].find("PKZ"), 27u);
+    EXPECT_EQ(lst[i + 10], "");
+    std::size_t end = i + 1;
+    while (end < lst.size() && lst[end] != "\f") ++end;
+    EXPECT_LE(end - i - 1, 66u) << "page at line " << i;
+    for (std::size_t k = i + 11; k < end; ++k) rows += lst[k].rfind(std::string(17, ' '), 0) == 0 ? 1 : 0;
+  }
+  EXPECT_GT(pages, 100);
+  EXPECT_GT(rows, 2000 * 3);
+  EXPECT_TRUE(closing_block(lst));
+}
+
+TEST_F(LoopsRun, MoreThanTwoThousandLoopsEndTheRunWithCode37) {
+  grid(37, 704);
+  control = "K 40=3 3=0 30=1";
+  const RunResult r = run();
+  EXPECT_EQ(r.ierr, 37);
+  EXPECT_EQ(r.meld[0], testing_support::line132(" **** ACHTUNG 2001 SCHLEIFEN, JEDOCH NUR"));
+  EXPECT_EQ(r.meld[1], testing_support::line132("       2000 ZUGELASSEN   --- STOP IM PROGRAMM SLKO ---"));
+  const auto lst = listing();
+  EXPECT_GE(find_sub(lst, "**** ACHTUNG 2001 SCHLEIFEN, JEDOCH NUR"), 0);
+  EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2000);
+  EXPECT_EQ(find_sub(lst, kResults), -1);
+  EXPECT_FALSE(closing_block(lst));
+}
+
+}  // namespace
+}  // namespace tarvo8
