@@ -7,7 +7,9 @@
 // these inputs and writes this listing must spend. DemoProcess starts the host program on the
 // shipped demo network and waits for it; ProcessStart starts it with --version, the cost of a
 // process of this program that computes nothing. Counters give the largest resident set of
-// each (max_rss_MiB, measured through /usr/bin/time; -1 without it) beside its time. The ratios of one and the same run are printed at the end.
+// each (max_rss_MiB, measured through /usr/bin/time; -1 without it) beside its time. EditF
+// and EditFExpanded format one F14.3 field by the record writer and by the whole decimal
+// expansion. The ratios of one and the same run are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include "network_generator.h"
 #include "ratio_reporter.h"
 #include "tarvo8/t8gros.h"
+#include "util/record.h"
 
 extern char** environ;
 
@@ -251,6 +255,45 @@ void ProcessStart(benchmark::State& state) {
   state.counters["max_rss_MiB"] = peak_rss_mib(scratch().root, {"--version"});
 }
 
+// One F field as the listings hold them (heights, differences, coordinates: F8.3 to F14.3 of
+// values up to 10^7), by the record writer and by the whole decimal expansion it keeps for
+// other fields.
+const std::vector<double>& field_values() {
+  static const std::vector<double> v = [] {
+    std::vector<double> out;
+    uint32_t x = 12345;
+    for (int i = 0; i < 4096; ++i) {
+      x = x * 1664525u + 1013904223u;
+      const double mag = std::pow(10.0, static_cast<double>(x % 8));
+      out.push_back((static_cast<double>(x >> 8) / 16777216.0 - 0.5) * mag);
+    }
+    return out;
+  }();
+  return v;
+}
+
+void EditF(benchmark::State& state) {
+  const auto& v = field_values();
+  char buf[16];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    edit_F(v[i++ & 4095], 14, 3, buf);
+    benchmark::DoNotOptimize(buf);
+  }
+}
+
+void EditFExpanded(benchmark::State& state) {
+  const auto& v = field_values();
+  char buf[16];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    edit_F_expanded(v[i++ & 4095], 14, 3, buf);
+    benchmark::DoNotOptimize(buf);
+  }
+}
+
+BENCHMARK(EditF);
+BENCHMARK(EditFExpanded);
 BENCHMARK(DemoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -265,6 +308,7 @@ int main(int argc, char** argv) {
   tarvo8::bench::RatioReporter reporter({
       {"WholeRun", "IOFloor", "whole run at capacity / I/O floor (goal: at most 4)"},
       {"DemoProcess", "ProcessStart", "demo process / process start of the host (--version)"},
+      {"EditFExpanded", "EditF", "F14.3 field: whole expansion / record writer"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -233,7 +233,8 @@ void INIINI(const KAPAZ& kapaz, const ResetExtent& upto, Points& pts, Sections& 
 void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH);
 
 // The entry routine's Model, in static storage, made on the first call: its tables are zero
-// and its reset texts blank (the reset values), its blocks as a constructed Model has them.
+// and its key texts blank (the reset values), its blocks as a constructed Model has them; its
+// point and section texts hold zero bytes until a run's steps or its reset reach them.
 Model& entry_model();
 
 }  // namespace tarvo8

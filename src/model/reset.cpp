@@ -160,13 +160,12 @@ Model& entry_model() {
       p->keys.CART(i).blank();
       p->keys.CORD(i).blank();
     }
-    // The texts with a reset value, blank as the reset leaves them (zero bytes are no blanks).
-    blank_all(p->pts.CMARK);
-    blank_all(p->pts.CNAM);
-    blank_all(p->sec.CBEZ);
-    blank_all(p->sec.CBEZA);
-    blank_all(p->sec.CRRZ);
-    blank_all(p->sec.CMA);
+    // The key texts with a reset value blank, as the reset leaves them (zero bytes are no
+    // blanks): a key set's texts are read for keys the key file has no text for. The point
+    // and section texts (CMARK, CNAM, CBEZ, CBEZA, CRRZ, CMA, 4 MB) stay zero beyond the
+    // reach of the runs: the point-file step presets CMARK and CNAM of every point and the
+    // sections reader assigns the section texts of every section before any step reads them,
+    // and each run's reset blanks them as far as the runs before it reached.
     blank_all(p->keys.CMEST);
     blank_all(p->keys.CBEO);
     blank_all(p->keys.CINS);

@@ -31,8 +31,6 @@ struct Limits {
 
 // State of the print, rebuilt at every printed line.
 struct Printer {
-  const Points& pts;
-  const SCHALT& schalt;
   HFORM& hform;
   const BEZSYS& bezsys;
   const FEHLW& fehlw;
@@ -197,14 +195,29 @@ void summary(Listing& lst, const HeadLine* heads, const SCHALT& schalt, const Li
   lst.write(rule);
 }
 
-// Node number of point K (the last match wins), 0 when K is no node.
-int32_t node_of(const Nodes& nod, int32_t nknot, int32_t K) {
-  int32_t j = 0;
-  for (int32_t i = 1; i <= nknot; ++i) {
-    if (nod.LUP(i) == K) j = i;
+// Node numbers by point: the unknown j of point K, or 0 when K is no node; of two unknowns of
+// one point the last. Filled once per pass, so that finding a line's end nodes does not scan
+// the node list for every line. An entry counts only while LUP(j) still names its point, so
+// entries left from an earlier pass or run need no clearing.
+class NodeIndex {
+ public:
+  NodeIndex(const Nodes& nod, int32_t nknot) : nod_(nod), n_(std::clamp<int32_t>(nknot, 0, kMaxKnot)) {
+    for (int32_t i = 1; i <= n_; ++i) {
+      const int32_t K = nod.LUP(i);
+      if (K >= 1 && K <= kMaxPkt) at_(K) = i;
+    }
   }
-  return j;
-}
+  int32_t operator()(int32_t K) const {
+    if (K < 1 || K > kMaxPkt) return 0;
+    const int32_t j = at_(K);
+    return j >= 1 && j <= n_ && nod_.LUP(j) == K ? j : 0;
+  }
+
+ private:
+  static inline Array1<int32_t, kMaxPkt> at_;
+  const Nodes& nod_;
+  int32_t n_;
+};
 
 // Counts enter the precision figures through single precision.
 double as_count(int32_t n) { return static_cast<double>(static_cast<float>(n)); }
@@ -241,7 +254,8 @@ void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix&
   const bool listing = final_pass && schalt.LOP(10) == 0;
   const int32_t land = schalt.LOP(19);
   const int32_t K1RS = zaehl.K1RS;
-  Printer pr{pts, schalt, hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
+  Printer pr{hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
+  const NodeIndex node_of(nod, zaehl.NKNOT);
   double run_ssq = 0.0, run_lsq = 0.0;
   int32_t run_nsq = 0, run_nl = 0;
 
@@ -267,8 +281,8 @@ void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix&
     // 4. The start node takes its adjusted height; W is the line's misclosure.
     const int32_t LA = lv.LA;
     const int32_t LE = lv.LE;
-    const int32_t JA = node_of(nod, zaehl.NKNOT, LA);
-    const int32_t JE = node_of(nod, zaehl.NKNOT, LE);
+    const int32_t JA = node_of(LA);
+    const int32_t JE = node_of(LE);
     // A line end that is no node (only a damaged line table) keeps its working height.
     const double xa = JA > 0 ? nm.AMA(K1RS + JA) : pts.HPON(LA);
     MAXDELH(pts.HPON(LA), xa, LA, itera);

@@ -110,27 +110,30 @@ int u128_digits(u128 q, char* s) {
 // a 10^d = m 10^d 2^s is computed exactly in 128 bits and rounded at its binary point, a
 // remainder of exactly half rounding up. Covers a < 2^64 and d <= 19, the fields of every
 // listing; returns false outside that range.
-bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
-  static constexpr std::uint64_t kPow10[20] = {1ULL,
-                                               10ULL,
-                                               100ULL,
-                                               1000ULL,
-                                               10000ULL,
-                                               100000ULL,
-                                               1000000ULL,
-                                               10000000ULL,
-                                               100000000ULL,
-                                               1000000000ULL,
-                                               10000000000ULL,
-                                               100000000000ULL,
-                                               1000000000000ULL,
-                                               10000000000000ULL,
-                                               100000000000000ULL,
-                                               1000000000000000ULL,
-                                               10000000000000000ULL,
-                                               100000000000000000ULL,
-                                               1000000000000000000ULL,
-                                               10000000000000000000ULL};
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+// q = a 10^d rounded to a whole number, a remainder of exactly half rounding up; false
+// outside a < 2^64, d <= 19.
+bool scaled_value(double a, int d, u128& q) {
   if (d > 19) return false;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &a, sizeof bits);
@@ -141,7 +144,7 @@ bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
   const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);
   const int sh = (biased == 0 ? 1 : biased) - 1075;
   const u128 prod = static_cast<u128>(m) * kPow10[d];  // < 2^117
-  u128 q = 0;
+  q = 0;
   if (sh >= 0) {
     q = prod << sh;  // a < 2^64: below 2^128
   } else if (-sh < 118) {
@@ -150,6 +153,12 @@ bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
     const u128 rem = prod - (q << k);
     if (rem >= (static_cast<u128>(1) << (k - 1))) ++q;
   }  // else a 10^d < 2^-1: rounds to zero
+  return true;
+}
+
+bool digits_scaled(double a, int d, char* s, int& ni, int& nd) {
+  u128 q = 0;
+  if (!scaled_value(a, d, q)) return false;
   char t[48];
   const int n = u128_digits(q, t);
   // At least d + 1 digits, so that a value below 1 keeps its "0" before the point.
@@ -184,6 +193,46 @@ int f_layout(bool neg, const char* s, int ni, int nd, int w, int d, char* out, i
   o.put(s + ni, nd);
   o.fill('0', d - nd);
   return n;
+}
+
+// The whole field of w columns for v under Fw.d (d >= 0), written from its right end
+// straight into out, for values whose scaled digits fit 64 bits: the fields of the listings.
+// False, with nothing written, for any other value.
+bool f_direct(double v, int w, int d, char* out) {
+  if (d >= w || !std::isfinite(v)) return false;
+  u128 q = 0;
+  if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
+  auto r = static_cast<std::uint64_t>(q);
+  const bool neg = std::signbit(v);
+  int n = d + 1;  // digits of r, at least d + 1 (a "0" before the point below 1)
+  while (n < 20 && r >= kPow10[n]) ++n;
+  const int ni = n - d;  // digits before the point
+  const bool int_zero = ni == 1 && r < kPow10[d];
+  int len = (neg ? 1 : 0) + (int_zero ? 0 : ni) + 1 + d;
+  bool lead_zero = false;
+  if (int_zero) {
+    // The zero before the point goes only where there is room, but "0." needs it.
+    lead_zero = d == 0 || len < w;
+    if (lead_zero) ++len;
+  }
+  if (len > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  }
+  char* p = out + w;
+  for (int i = 0; i < d; ++i, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  *--p = '.';
+  if (!int_zero) {
+    do {
+      *--p = static_cast<char>('0' + r % 10);
+      r /= 10;
+    } while (r != 0);
+  } else if (lead_zero) {
+    *--p = '0';
+  }
+  if (neg) *--p = '-';
+  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  return true;
 }
 
 // The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
@@ -244,6 +293,7 @@ void justify(int n, int w, char* out) {
 
 void edit_F(double v, int w, int d, char* out) {
   if (w < 1) return;
+  if (f_direct(v, w, std::max(d, 0), out)) return;
   justify(f_text(v, w, std::max(d, 0), out, w), w, out);
 }
 
@@ -282,7 +332,9 @@ int read_I(std::string_view field, int32_t& value) {
   return kFieldOk;
 }
 
-int read_F(std::string_view field, int d, double& value) {
+namespace {
+
+int read_F_as(std::string_view field, int d, double& value, bool fast) {
   // The value is built as a digit string without leading zeros times a power of ten.
   constexpr int kMaxDigits = 768;
   constexpr int kExpLimit = 100000;  // far beyond the double range; keeps the sums in int
@@ -355,6 +407,18 @@ int read_F(std::string_view field, int d, double& value) {
   }
   // Without a point the last d digits of the mantissa are decimals.
   const int scale = exponent - (seen_dp ? decimals : std::max(d, 0));
+  // Up to 15 digits and a power of ten up to 22 are exact doubles, so one multiplication or
+  // division rounds their value correctly, as the conversion of the text does.
+  if (fast && nd <= 15 && scale >= -22 && scale <= 22) {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::int64_t m = 0;
+    for (int k = first; k < p; ++k) m = m * 10 + (buf[k] - '0');
+    const double x = static_cast<double>(m);
+    const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
+    value = neg ? -a : a;
+    return kFieldOk;
+  }
   buf[p++] = 'e';
   const auto er = std::to_chars(buf + p, buf + sizeof buf, scale);
   if (er.ec != std::errc()) return kFieldError;
@@ -374,14 +438,32 @@ int read_F(std::string_view field, int d, double& value) {
   return kFieldOk;
 }
 
+}  // namespace
+
+int read_F(std::string_view field, int d, double& value) { return read_F_as(field, d, value, true); }
+
+int read_F_by_text(std::string_view field, int d, double& value) { return read_F_as(field, d, value, false); }
+
 void Rec::clear() {
-  std::memset(buf_, ' ', sizeof buf_);
   col_ = 1;
   len_ = 0;
+  defined_ = 0;
+}
+
+char* Rec::field_start() {
+  const int from = std::min(col_ - 1, kSize);
+  if (from > defined_) {
+    std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(from - defined_));
+    defined_ = from;
+  }
+  return buf_ + from;
 }
 
 void Rec::advance(int w, int written) {
-  if (written > 0) len_ = std::max(len_, col_ - 1 + written);
+  if (written > 0) {
+    len_ = std::max(len_, col_ - 1 + written);
+    defined_ = std::max(defined_, col_ - 1 + written);
+  }
   // Past the last column every position is as good as the next: nothing more is stored.
   col_ = w >= kSize + 1 - col_ ? kSize + 1 : col_ + w;
 }
@@ -389,7 +471,7 @@ void Rec::advance(int w, int written) {
 Rec& Rec::A(std::string_view s) {
   const int w = s.size() > static_cast<std::size_t>(kSize) ? kSize + 1 : static_cast<int>(s.size());
   const int k = std::min(w, room());
-  if (k > 0) std::memcpy(buf_ + (col_ - 1), s.data(), static_cast<std::size_t>(k));
+  if (k > 0) std::memcpy(field_start(), s.data(), static_cast<std::size_t>(k));
   advance(w, k);
   return *this;
 }
@@ -399,8 +481,11 @@ Rec& Rec::A(std::string_view s, int w) {
   const auto uw = static_cast<std::size_t>(w);
   const int blanks = s.size() < uw ? static_cast<int>(uw - s.size()) : 0;
   const int k = std::min(w, room());
-  char* out = buf_ + (col_ - 1);
-  for (int j = 0; j < k; ++j) out[j] = j < blanks ? ' ' : s[static_cast<std::size_t>(j - blanks)];
+  char* out = field_start();
+  // Column j of the field holds s[j - blanks]; only the first k columns fit.
+  const int b = std::min(blanks, k);
+  if (b > 0) std::memset(out, ' ', static_cast<std::size_t>(b));
+  if (k > b) std::memcpy(out + b, s.data(), static_cast<std::size_t>(k - b));
   advance(w, k);
   return *this;
 }
@@ -422,11 +507,11 @@ Rec& Rec::I(long long v, int w, int m) {
   if (w < 1) return *this;
   const int k = room();
   if (w <= k) {
-    edit_I(v, w, m, buf_ + (col_ - 1));
+    edit_I(v, w, m, field_start());
     advance(w, w);
   } else {
     char stage[kSize];
-    put_clipped(i_text(v, w, m, stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    put_clipped(i_text(v, w, m, stage, kSize), w, stage, field_start(), k);
     advance(w, k);
   }
   return *this;
@@ -436,11 +521,11 @@ Rec& Rec::F(double v, int w, int d) {
   if (w < 1) return *this;
   const int k = room();
   if (w <= k) {
-    edit_F(v, w, d, buf_ + (col_ - 1));
+    edit_F(v, w, d, field_start());
     advance(w, w);
   } else {
     char stage[kSize];
-    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, buf_ + (col_ - 1), k);
+    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, field_start(), k);
     advance(w, k);
   }
   return *this;
@@ -457,7 +542,12 @@ Rec& Rec::T(int n) {
 }
 
 Rec& Rec::pad_to(int len) {
-  len_ = std::max(len_, std::min(len, kSize));
+  const int to = std::min(len, kSize);
+  if (to > defined_) {
+    std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(to - defined_));
+    defined_ = to;
+  }
+  len_ = std::max(len_, to);
   return *this;
 }
 

@@ -42,6 +42,10 @@ int read_I(std::string_view field, int32_t& value);
 // an error (value unchanged).
 int read_F(std::string_view field, int d, double& value);
 
+// The same through the decimal text of the value in every case, the method read_F keeps for
+// more than 15 digits or powers of ten beyond 10^22. For cross-checks.
+int read_F_by_text(std::string_view field, int d, double& value);
+
 // One output record: a blank buffer with a column cursor. Column 1 is the carriage-control
 // character. Fields are placed at the cursor, which then moves past them; the record length is
 // the furthest column written by a field or pad_to (X and T only move the cursor). Anything
@@ -71,10 +75,15 @@ class Rec {
   int room() const { return col_ > kSize ? 0 : kSize - col_ + 1; }
   // Advances the cursor over a field of w columns, of which the first `written` were stored.
   void advance(int w, int written);
+  // Where the field at the cursor starts, the columns before it blanked where nothing stood.
+  char* field_start();
 
+  // Columns 1 to defined_ hold blanks or field text; a new record blanks only what its fields
+  // pass over, not the whole buffer.
   char buf_[kSize];
   int col_ = 1;
   int len_ = 0;
+  int defined_ = 0;
 };
 
 }  // namespace tarvo8

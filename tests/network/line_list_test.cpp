@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "test_support.h"
 
 namespace tarvo8 {
 namespace {
@@ -54,6 +57,31 @@ TEST(GSTLIP, CodesFollowTheClassAndTheEndClassesBoundIt) {
   EXPECT_EQ(code, 2100);
   GSTLIP(0.0, 1.0, -99, 0, cls, code);  // a node without a class does not improve it
   EXPECT_EQ(cls, 1);
+}
+
+
+TEST(LVZ, EmptyLineSequenceClearsThePrecisionFigures) {
+  auto m = std::make_unique<Model>();
+  testing_support::ScratchDir dir;
+  UnitTable units;
+  ASSERT_EQ(units.open(m->kanal.IOUT, dir.file("list.txt"), OpenStatus::Either, true), 0);
+  Listing lst{units, m->kanal, m->seikon, m->titel};
+  m->messl = MESSL{1.0, 2.0, 3, 4};
+  m->itera.ITZUST = 1;
+  m->zaehl.NSTR = 0;
+  LVZ(m->pts, m->sec, m->nod, m->nm, m->keys, m->zaehl, m->kapaz, m->schalt, m->itera, m->hform, m->label,
+      m->bezsys, m->fehlw, m->messl, lst);
+  EXPECT_EQ(m->messl.SS, 0.0);
+  EXPECT_EQ(m->messl.SL, 0.0);
+  EXPECT_EQ(m->messl.NSS, 0);
+  EXPECT_EQ(m->messl.NSL, 0);
+  EXPECT_EQ(m->itera.G10I(1), 0.0);  // no height was handed to MAXDELH
+  // In an iterating pass the figures are left as they are.
+  m->messl = MESSL{1.0, 2.0, 3, 4};
+  m->itera.ITZUST = 0;
+  LVZ(m->pts, m->sec, m->nod, m->nm, m->keys, m->zaehl, m->kapaz, m->schalt, m->itera, m->hform, m->label,
+      m->bezsys, m->fehlw, m->messl, lst);
+  EXPECT_EQ(m->messl.NSS, 3);
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ TEST_P(IterationRun, FinalHeightsAreAFixedPoint) {
     std::snprintf(lead, sizeof lead, "%3d. ITERATIONSCHRITT: DH(MAX) =", k);
     EXPECT_EQ(l.substr(0, 32), lead) << k;
     EXPECT_EQ(l.substr(42, 1), k == m.itera.ITNR ? "<" : ">") << l;
+    EXPECT_EQ(l.substr(43, 14), "    0.0010 BEI") << l;  // the limit of 1 mm the run sets
   }
+  EXPECT_EQ(m.itera.MAXIT, 10);
+  EXPECT_EQ(m.itera.DHGRENZ, 0.001);
   EXPECT_EQ(find(lst, "**** MAXIMALE ANZAHL VON  10 ITERATIONEN UEBERSCHRITTEN ****"), -1);
   // Reduce every section with the final heights and adjust once more.
   std::vector<double> ok;

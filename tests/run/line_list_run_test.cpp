@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -415,6 +416,103 @@ TEST_F(PrintedList, SpurSectionHangsOffItsFoot) {
   EXPECT_EQ(lst[static_cast<std::size_t>(s1 + 1)].substr(0, 19), "T 0.40  0.00000 =SR");
   EXPECT_EQ(lst[static_cast<std::size_t>(s1 + 2)].substr(0, 18), fmt(" 3.90%10.5f", w1) + " =V");
   EXPECT_NE(lst[static_cast<std::size_t>(s1 + 5)].find("(AUS    3 STRECKEN"), std::string::npos);
+}
+
+
+TEST_F(PrintedList, SectionOfOrder8HasNoCheckAndNoShareInSS) {
+  // B-C of order 8: its difference column stays blank and it does not count for SS, but its
+  // difference enters the line's WS sum.
+  section_records[1] = section_record(1, 2, 1, 3, 50000, 200, 7);
+  section_records[1].replace(29, 7, "8010101");
+  control = "K 40=3 3=0 2=0 8=1";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  const auto lst = listing();
+  int c = -1;
+  for (int i = at(lst, "LINIENVERZEICHNIS") + 1; c < 0 && i < static_cast<int>(lst.size()); ++i) {
+    const auto& prev = lst[static_cast<std::size_t>(i - 1)];
+    if (lst[static_cast<std::size_t>(i)].find("ANSCHLUSS C") != std::string::npos &&
+        prev.find("NEUPUNKT B") != std::string::npos) {
+      c = i;
+    }
+  }
+  ASSERT_GT(c, 0);
+  EXPECT_EQ(lst[static_cast<std::size_t>(c)].substr(0, 25), " 2.00   0.50000   0      ");
+  EXPECT_EQ(lst[static_cast<std::size_t>(c - 1)].substr(20, 5), "  3  ");
+  EXPECT_EQ(model->messl.NSS, 2);  // A-B and C-A
+  EXPECT_EQ(model->messl.NSL, 2);
+  // WS of the line A-B-C: 3 + 7 in 0.1 mm; SL from it over 3.5 km and from C-A.
+  EXPECT_NEAR(model->messl.SL, std::sqrt((1.0 * 1.0 / 3.5 + 0.09 / 1.2) * 0.25 / 2.0), 1e-6);
+  EXPECT_NEAR(model->messl.SS, std::sqrt((0.09 / 1.5 + 0.09 / 1.2) * 0.25 / 2.0), 1e-6);
+}
+
+
+TEST_F(PrintedList, PointWithoutCoordinatesShowsAsterisks) {
+  points[1].E = "";  // B without coordinates: nothing to convert, the fields overflow
+  points[1].N = "";
+  control = "K 40=3 3=0 2=0";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  const auto lst = listing();
+  Layout b;
+  b.put(2, " 1.50").put(7, "   0.50000").put(17, "   0").put(22, "  3  ");
+  point_fields(b, xb, 2, false, 0, "NEUPUNKT B", 0.0, 0.0);
+  b.put(94, std::string(12, '*')).put(107, std::string(11, '*'));
+  EXPECT_GE(at(lst, b.str()), 0);
+}
+
+
+// Limits of the line A-B-C set by the test: the misclosure lies exactly on one of them, or just
+// beyond it.
+double g_zl = -1.0, g_zu = 1.0;
+void WDHSet(const int32_t&, const int32_t&, const double&, double& ZL, double& ZU, int32_t& IST) {
+  ZL = g_zl;
+  ZU = g_zu;
+  IST = 0;
+}
+
+TEST_F(PrintedList, MisclosureExactlyOnTheLimitIsNotMarked) {
+  control = "K 40=3 3=0 2=0 8=1";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  Model& m = *model;
+  int32_t ja = 0, jc = 0;
+  for (int32_t j = 1; j <= m.zaehl.NKNOT; ++j) {
+    if (m.nod.LUP(j) == point(1)) ja = j;
+    if (m.nod.LUP(j) == point(3)) jc = j;
+  }
+  ASSERT_GT(ja, 0);
+  ASSERT_GT(jc, 0);
+  // W of the line as the pass forms it: x_C - x_A - (0.5 + 0.5).
+  const double w = m.nm.AMA(m.zaehl.K1RS + jc) - m.nm.AMA(m.zaehl.K1RS + ja) - 1.0;
+  ASSERT_NE(w, 0.0);
+  // A limit in mm whose thousandth is exactly w, and the next one towards zero.
+  const double inf = std::numeric_limits<double>::infinity();
+  double on = w * 1000.0;
+  for (int k = 0; k < 8 && on / 1000.0 != w; ++k) on = std::nextafter(on, on / 1000.0 < w ? inf : -inf);
+  ASSERT_EQ(on / 1000.0, w);
+  const double wider = std::nextafter(on, 2.0 * on);
+  const double beyond = std::nextafter(on, 0.0);
+  ASSERT_NE(beyond / 1000.0, w);
+  MisclosureLib lib = misclosure_library();
+  lib.WDH = WDHSet;
+  int n = 0;
+  for (double limit : {on, wider, beyond}) {
+    (w > 0 ? g_zu : g_zl) = limit;
+    (w > 0 ? g_zl : g_zu) = -limit;
+    const std::string name = dir.file("again" + std::to_string(++n) + ".ber");
+    ASSERT_EQ(units.open(7, name, OpenStatus::Either, true), 0);
+    Listing lst{units, m.kanal, m.seikon, m.titel};
+    m.itera.ITZUST = 1;
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst, lib);
+    units.close(7);
+    const auto again = testing_support::read_lines(name);
+    int marks = 0;
+    for (const auto& l : again) marks += l.find("** V ZU GROSS **") != std::string::npos ? 1 : 0;
+    // Only the limit just short of the misclosure marks the line A-B-C; the line A-C is marked
+    // by the same limits when its own misclosure lies beyond them.
+    const double w2 = m.nm.AMA(m.zaehl.K1RS + jc) - m.nm.AMA(m.zaehl.K1RS + ja) - 1.0008;
+    const int other = w2 < -std::fabs(limit) / 1000.0 || w2 > std::fabs(limit) / 1000.0 ? 1 : 0;
+    EXPECT_EQ(marks, (limit == beyond ? 1 : 0) + other) << n;
+  }
 }
 
 }  // namespace

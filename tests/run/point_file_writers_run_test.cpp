@@ -235,5 +235,26 @@ TEST_F(WriterRun, GravityInterpolationFileEndsTheRunWithCode40) {
   EXPECT_EQ(lst.back(), testing_support::rtrim("     8:  " + want[3].str()));
 }
 
+
+TEST_F(WriterRun, ProcedureYearFromATitleOf98) {
+  title = "98/07 TESTNETZ NORD";
+  for (int mode : {1, 2}) {
+    control = "K 40=3 3=0 7=" + std::to_string(mode);
+    const std::string name = "f" + std::to_string(mode) + ".pkt";
+    ini[mode == 1 ? "NAME ERGEBNIS ALT" : "NAME ERGEBNIS NEU"] = name;
+    ASSERT_EQ(run_own(), 0) << meld1;
+    const auto f = file(name);
+    ASSERT_EQ(f.size(), 12u);
+    // Old heights keep the years of the point file (A: 1998 as read), new heights take 1998.
+    EXPECT_EQ(f[8].substr(32, 4), "1998") << mode;
+    EXPECT_EQ(f[9].substr(32, 4), mode == 1 ? "    " : "1998") << mode;
+  }
+  points[0].year = "2011";
+  control = "K 40=3 3=0 7=2";
+  ini["NAME ERGEBNIS NEU"] = "f3.pkt";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  EXPECT_EQ(file("f3.pkt")[8].substr(32, 4), "1998");
+}
+
 }  // namespace
 }  // namespace tarvo8

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -113,13 +114,14 @@ void expect_same(const Result& a, const Result& b, const std::string& what) {
 }
 
 // The generated network of about 4000 points (spur sections, loops, connection points), with
-// every result file the demo names as well.
+// every result file the demo names as well and the register update file switched on.
 Network large_network(const fs::path& dir) {
   fs::create_directories(dir);
   bench::NetworkShape shape;
   shape.points = 4000;
   shape.sections = 4400;
   shape.order = bench::IdOrder::Mixed;
+  shape.control_extra = "7=3";  // the register update file as well
   bench::NetworkFiles files;
   EXPECT_TRUE(bench::write_network(dir.string(), shape, files));
   EXPECT_GT(files.spurs, 10);
@@ -153,8 +155,12 @@ TEST(RunsInOneProcess, LargeSmallLargeEachGiveWhatTheyGiveAlone) {
   const Result small2 = run_here(small);
   ASSERT_EQ(large1.ierr, 0) << large1.meld.substr(0, 132);
   ASSERT_EQ(small1.ierr, 0) << small1.meld.substr(0, 132);
-  EXPECT_GE(large1.files.size(), 1u);
-  EXPECT_GE(small1.files.size(), 2u);
+  // The listing and the net-map file of both; the register update file of the large one,
+  // the procedure point file of the demo.
+  EXPECT_GE(large1.files.size(), 3u);
+  EXPECT_EQ(large1.files.count("out/bench.upr"), 1u);
+  EXPECT_GE(small1.files.size(), 3u);
+  EXPECT_EQ(small1.files.count("out/demo_neu.pkt"), 1u);
   const Result large_alone = run_alone(large);
   const Result small_alone = run_alone(small);
   expect_same(large1, large_alone, "large, first in the process");
@@ -166,23 +172,27 @@ TEST(RunsInOneProcess, LargeSmallLargeEachGiveWhatTheyGiveAlone) {
 
   // Beyond the reach the runs noted (plus the one element the reset also clears) nothing
   // of a reset array has been written: it still holds its reset value, so the next reset
-  // need not go there.
+  // need not go there. The entry routine's point and section texts hold zero bytes where no
+  // run has reached, a heap Model's blanks: either is untouched.
   const Model& m = entry_model();
   const KAPAZ& k = m.kapaz;
   const ResetExtent& e = m.extent;
   EXPECT_GE(e.NPKT, 4000);
   EXPECT_GT(e.NSTICH, 10);
   auto beyond = [](int32_t mark) { return mark + 2; };
+  auto untouched = [](const auto& t) {
+    return t.is_blank() || std::all_of(t.c.begin(), t.c.end(), [](char c) { return c == 0; });
+  };
   for (int i = beyond(e.NPKT); i <= k.MAXPKT; ++i) {
-    ASSERT_TRUE(m.pts.LPS(i) == 0 && m.pts.KLJP(i) == 0 && m.pts.DPHO(i) == 0.0 && m.pts.CMARK(i).is_blank() &&
-                m.pts.CNAM(i).is_blank())
+    ASSERT_TRUE(m.pts.LPS(i) == 0 && m.pts.KLJP(i) == 0 && m.pts.DPHO(i) == 0.0 && untouched(m.pts.CMARK(i)) &&
+                untouched(m.pts.CNAM(i)))
         << "point " << i;
   }
   for (int i = beyond(e.NSTR); i <= k.MAXSTR - e.NSTICH - 1; ++i) {
     bool clean = m.sec.LSP1(i) == 0 && m.sec.LSP2(i) == 0 && m.sec.LSS1(i) == 0 && m.sec.LSS2(i) == 0 &&
                  m.sec.MDAT(i) == 0 && m.sec.MDJH(i) == 0 && m.sec.WEGS(i) == 0.0 && m.sec.DIFF(i) == 0.0 &&
-                 m.sec.LISQ(i) == 0 && m.sec.CBEZ(i).is_blank() && m.sec.CBEZA(i).is_blank() &&
-                 m.sec.CRRZ(i).is_blank() && m.sec.CMA(i).is_blank();
+                 m.sec.LISQ(i) == 0 && untouched(m.sec.CBEZ(i)) && untouched(m.sec.CBEZA(i)) &&
+                 untouched(m.sec.CRRZ(i)) && untouched(m.sec.CMA(i));
     for (int r = 1; r <= 4; ++r) clean = clean && m.sec.ITRU(r, i) == 0;
     ASSERT_TRUE(clean) << "section " << i;
   }

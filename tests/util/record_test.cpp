@@ -507,6 +507,43 @@ TEST(ReadF, Cases) {
   }
 }
 
+// read_F converts short fields by one exact multiplication or division and keeps the
+// conversion of the decimal text for the rest: both give the same double, bit for bit.
+TEST(ReadF, ShortFieldsByArithmeticAgreeWithTheTextConversion) {
+  std::mt19937 rng(83);
+  const char digits[] = "0123456789";
+  long compared = 0;
+  for (int n = 0; n < 400000; ++n) {
+    std::string f;
+    const int len = 1 + static_cast<int>(rng() % 18);
+    if (rng() % 3 == 0) f += rng() % 2 ? '-' : '+';
+    const int point = rng() % 2 ? static_cast<int>(rng() % (len + 1)) : -1;
+    for (int i = 0; i < len; ++i) {
+      if (i == point) f += '.';
+      f += rng() % 9 == 0 ? ' ' : digits[rng() % 10];
+    }
+    if (rng() % 6 == 0) f += "E" + std::to_string(static_cast<int>(rng() % 61) - 30);
+    const int d = static_cast<int>(rng() % 10);
+    double a = 1.5, b = 2.5;
+    const int sa = read_F(f, d, a);
+    const int sb = read_F_by_text(f, d, b);
+    ASSERT_EQ(sa, sb) << "|" << f << "| d=" << d;
+    if (sa != kFieldOk) continue;
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "|" << f << "| d=" << d << ": " << a << " vs " << b;
+    ++compared;
+  }
+  EXPECT_GT(compared, 300000);
+  // Edges of the arithmetic: 15 digits, 10^22, and one beyond each.
+  for (const char* f : {"999999999999999", "9999999999999999", "123456789012345E22", "1E23", "1E-22", "7E-23",
+                        "0.000000000000000000000123", "4503599627370497", "-0", "8.345", "0.1"}) {
+    for (int d : {0, 3}) {
+      double a = 0, b = 0;
+      ASSERT_EQ(read_F(f, d, a), read_F_by_text(f, d, b)) << f;
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << f << " d=" << d;
+    }
+  }
+}
+
 TEST(ReadF, MinusZeroKeepsItsSign) {
   for (const char* field : {"-0", "  -0.00", "-0E5", "-1E-400"}) {
     SCOPED_TRACE(field);
