@@ -16,7 +16,7 @@ struct Points {
   Array1<int32_t, kMaxPkt> KPBL;  // left link of the point tree
   Array1<int32_t, kMaxPkt> KPBG;  // right link of the point tree
   Array1<int32_t, kMaxPkt> LPS;   // head of the point's section list
-  Array1<int32_t, kMaxPkt> KLJP;  // degree (section ends at the point) and marks
+  Array1<int32_t, kMaxPkt> KLJP;  // degree (section ends at the point), negative for a connection point
   Array1<int32_t, kMaxPkt> IPST;  // point status P (0, 1, 6, 7, 8, 9; -9 none)
   Array1<int32_t, kMaxPkt> IHST;  // kind of height A (0, 1, 8; -9 none)
   Array1<double, kMaxPkt> HPOE;   // given height, m

@@ -273,5 +273,24 @@ TEST_F(FileSafety, ListingOnAFullDeviceIsNoSuccess) {
   EXPECT_TRUE(has_closing_block(listing()));
 }
 
+TEST_F(FileSafety, ResultFileOnAFullDeviceReachesTheListing) {
+  // The procedure point file with the old heights goes to a full device: the run must not
+  // report success, and its listing says which file is incomplete.
+  control = "K 7=1";
+  ini["NAME ERGEBNIS ALT"] = "/dev/full";
+  const RunResult r = run();
+  EXPECT_EQ(r.ierr, 92);
+  EXPECT_EQ(r.meld[0], line132(kWriteErr));
+  EXPECT_EQ(r.meld[1], line132(dateiname("/dev/full")));
+  EXPECT_EQ(r.meld[2], line132(" *** IOSTAT=    28"));
+  const auto lst = listing();
+  EXPECT_FALSE(has_closing_block(lst));
+  ASSERT_GE(lst.size(), 4u);
+  EXPECT_EQ(lst[lst.size() - 4], "");
+  EXPECT_EQ(lst[lst.size() - 3], testing_support::rtrim(kWriteErr));
+  EXPECT_EQ(lst[lst.size() - 2], testing_support::rtrim(dateiname("/dev/full")));
+  EXPECT_EQ(lst[lst.size() - 1], " *** IOSTAT=    28");
+}
+
 }  // namespace
 }  // namespace tarvo8
