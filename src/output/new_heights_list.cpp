@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/sorted_walk.h"
 #include "output/register_update_file.h"
 #include "output/result_fields.h"
 #include "util/record.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/sorted_walk.h"
 #include "output/result_fields.h"
 #include "util/record.h"
 

@@ -1,12 +1,13 @@
 // Fields that the result files and the final listings share: the year of the procedure from
-// the title line, the nine-column height texts, and the walk over the points by identifier.
+// the title line and the nine-column height texts; the walk over the points by identifier
+// comes with data/sorted_walk.h.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "data/point_tree.h"
+#include "data/sorted_walk.h"
 #include "model/model.h"
 #include "util/record.h"
 
@@ -50,47 +51,6 @@ inline void integer_height_text(double h, double HFAK, const HFORM& hform, Text<
 inline double identifier(const Points& pts, int32_t p) {
   if (p < 0) p = -p;
   return p >= 1 && p <= kMaxPkt ? pts.PPKZ(p) : 0.0;
-}
-
-// Visits every point once in ascending order of identifiers; the walk stops after NPKT
-// points, so a damaged tree cannot keep it going.
-template <class Visit>
-void for_each_point_sorted(const Points& pts, const ZAEHL& zaehl, Visit&& visit) {
-  int32_t n = 0;
-  int32_t k = IPSORT(0, pts, zaehl);
-  while (k != 0 && n < zaehl.NPKT) {
-    ++n;
-    visit(k);
-    k = IPSORT(k, pts, zaehl);
-  }
-}
-
-// The same walk, with the next points found ahead of the visit, so that a visit to points
-// spread over the tables (identifiers in mixed order) can ask for their data early: far(k)
-// is called while eight points still come before k, near(k) while four do (far data may by
-// then hold the links to what near asks for). The points, their order and the bound are
-// those of for_each_point_sorted.
-template <class Far, class Near, class Visit>
-void for_each_point_sorted_ahead(const Points& pts, const ZAEHL& zaehl, Far&& far, Near&& near, Visit&& visit) {
-  constexpr int32_t kFar = 8;  // size of the ring of points found but not yet visited
-  constexpr int32_t kNear = 4;
-  int32_t ring[kFar];
-  int32_t found = 0;  // points found so far, at most NPKT
-  int32_t k = IPSORT(0, pts, zaehl);
-  auto find = [&] {
-    if (k == 0 || found >= zaehl.NPKT) return;
-    ring[found % kFar] = k;
-    far(k);
-    ++found;
-    k = IPSORT(k, pts, zaehl);
-  };
-  for (int32_t n = 0; n < kFar; ++n) find();
-  for (int32_t n = 0; n < kNear && n < found; ++n) near(ring[n]);
-  for (int32_t n = 0; n < found; ++n) {
-    if (n + kNear < found) near(ring[(n + kNear) % kFar]);
-    visit(ring[n % kFar]);
-    find();
-  }
 }
 
 }  // namespace tarvo8

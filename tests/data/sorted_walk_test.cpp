@@ -8,7 +8,7 @@
 
 #include "data/insertion_orders.h"
 #include "data/point_tree.h"
-#include "output/result_fields.h"
+#include "data/sorted_walk.h"
 
 namespace tarvo8 {
 namespace {
