@@ -7,6 +7,7 @@
 #include "data/point_file_format.h"
 #include "data/point_records.h"
 #include "data/point_tree.h"
+#include "data/sorted_walk.h"
 #include "util/record.h"
 
 namespace tarvo8 {
@@ -198,7 +199,30 @@ void NIPLIL(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, const LAB
   // The height format: F(FMTH_W, FMTH_D) and blanks to nine columns.
   const int hw = std::clamp<int32_t>(hform.FMTH_W, 1, 9);
   int32_t lfnr = 0;
-  for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
+  // In mixed order the points' rows lie anywhere in the tables: ask for them a few points
+  // ahead of the line that prints them.
+  auto far = [&](int32_t K) {
+    __builtin_prefetch(&pts.PPKZ(K));
+    __builtin_prefetch(&pts.IPST(K));
+    __builtin_prefetch(&pts.IHST(K));
+    __builtin_prefetch(&pts.HPOE(K));
+    __builtin_prefetch(pts.ZPHS(K).data());
+    __builtin_prefetch(&pts.JANN(K));
+    __builtin_prefetch(&pts.LPAP(K));
+    __builtin_prefetch(pts.CMARK(K).data());
+    __builtin_prefetch(pts.CNAM(K).data());
+    __builtin_prefetch(pts.CNAM(K).data() + Text<30>::size - 1);
+  };
+  // The position and gravity rows are read only for points that have them; later is early
+  // enough for them.
+  auto near = [&](int32_t K) {
+    __builtin_prefetch(&pts.YPKO(K));
+    __builtin_prefetch(&pts.XPKO(K));
+    __builtin_prefetch(pts.ZPLS(K).data());
+    __builtin_prefetch(&pts.SW(K));
+    __builtin_prefetch(pts.ZPSS(K).data());
+  };
+  for_each_point_sorted_ahead(pts, zaehl, far, near, [&](int32_t K) {
     ++lfnr;
     SEIWEC(lst, 1, 6, heads);
     PointRecord z = line_template(pts.PPKZ(K));
@@ -216,7 +240,7 @@ void NIPLIL(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, const LAB
     z.put(41, pts.CNAM(K).view());
     put_position_and_gravity(z, pts, K, fehlw);
     lst.write(point_list_line(lfnr, z).view());
-  }
+  });
 }
 
 }  // namespace tarvo8
