@@ -27,6 +27,7 @@
 #include "network/line_list.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "scratch_folder.h"
 #include "run/run_sequence.h"
 #include "util/units.h"
 
@@ -34,30 +35,8 @@ namespace tarvo8::bench {
 namespace {
 
 // Scratch folder of the generated networks, removed at exit.
-class Scratch {
- public:
-  ~Scratch() {
-    if (!root_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(root_, ec);
-    }
-  }
-  const std::string& root() {
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "tarvo8_lvz_XXXXXX").string();
-      std::vector<char> buf(pattern.begin(), pattern.end());
-      buf.push_back('\0');
-      if (mkdtemp(buf.data()) != nullptr) root_ = buf.data();
-    }
-    return root_;
-  }
-
- private:
-  std::string root_;
-};
-
-Scratch& scratch() {
-  static Scratch s;
+ScratchFolder& scratch() {
+  static ScratchFolder s("tarvo8_lvz");
   return s;
 }
 

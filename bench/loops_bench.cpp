@@ -21,6 +21,7 @@
 #include "network/loop_tracing.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "scratch_folder.h"
 #include "run/run_sequence.h"
 
 namespace tarvo8::bench {
@@ -32,16 +33,13 @@ struct Network {
   bool ok = false;
 };
 
-std::string scratch_root() {
-  static std::string root;
-  if (root.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarvo8_loops_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) != nullptr) root = buf.data();
-  }
-  return root;
+// Scratch folder of the generated networks, removed at exit.
+ScratchFolder& scratch() {
+  static ScratchFolder s("tarvo8_loops");
+  return s;
 }
+
+std::string scratch_root() { return scratch().root(); }
 
 // The generator puts the east of the grid into strip 4 by a plain shift of its eastings, which
 // the strip conversion does not undo: the sections along the seam then cross. The loops need a
@@ -247,10 +245,5 @@ int main(int argc, char** argv) {
   tarvo8::bench::RatioReporter reporter(tarvo8::bench::ratios());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const std::string root = tarvo8::bench::scratch_root();
-  if (!root.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-  }
   return 0;
 }

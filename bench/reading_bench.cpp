@@ -35,6 +35,7 @@
 #include "network/topology.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "scratch_folder.h"
 #include "tarvo8/t8gros.h"
 #include "util/units.h"
 
@@ -48,30 +49,8 @@ struct Network {
 };
 
 // Scratch folder of all generated networks, removed at exit.
-class Scratch {
- public:
-  ~Scratch() {
-    if (!root_.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(root_, ec);
-    }
-  }
-  const std::string& root() {
-    if (root_.empty()) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "tarvo8_bench_XXXXXX").string();
-      std::vector<char> buf(pattern.begin(), pattern.end());
-      buf.push_back('\0');
-      if (mkdtemp(buf.data()) != nullptr) root_ = buf.data();
-    }
-    return root_;
-  }
-
- private:
-  std::string root_;
-};
-
-Scratch& scratch() {
-  static Scratch s;
+ScratchFolder& scratch() {
+  static ScratchFolder s("tarvo8_bench");
   return s;
 }
 

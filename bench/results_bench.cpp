@@ -29,6 +29,7 @@
 #include "output/new_heights_list.h"
 #include "output/register_update_file.h"
 #include "ratio_reporter.h"
+#include "scratch_folder.h"
 #include "run/run_sequence.h"
 #include "util/units.h"
 
@@ -47,12 +48,12 @@ struct Setup {
 Setup& setup() {
   static Setup s;
   if (s.after_run || !s.error.empty()) return s;
-  char pattern[] = "/tmp/tarvo8_results_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) {
+  static ScratchFolder scratch("tarvo8_results");  // removed at exit
+  s.dir = scratch.root();
+  if (s.dir.empty()) {
     s.error = "no scratch folder";
     return s;
   }
-  s.dir = pattern;
   NetworkShape shape;
   shape.control_extra = "7=3 2=0";
   if (!write_network(s.dir, shape, s.files)) {
@@ -84,15 +85,6 @@ Setup& setup() {
   s.after_run = std::move(m);
   return s;
 }
-
-struct Cleanup {
-  ~Cleanup() {
-    if (!setup().dir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(setup().dir, ec);
-    }
-  }
-};
 
 // The writers of step 7 on m, with the run's switches.
 void write(Writer w, Model& m, UnitTable& units, Listing& lst) {
@@ -238,7 +230,6 @@ void ManyKeys(benchmark::State& state, bool scan) {
 
 int main(int argc, char** argv) {
   using namespace tarvo8::bench;
-  static Cleanup cleanup;
   benchmark::RegisterBenchmark("Reading", Reading)->Unit(benchmark::kMillisecond)->UseRealTime();
   const std::pair<const char*, Writer> writers[] = {{"Output/step7", kStep7},   {"Output/PAINT", kPaint},
                                                      {"Output/FEBER", kFeber},   {"Output/FEBER_by_scan", kFeberScan},

@@ -27,6 +27,7 @@
 
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "scratch_folder.h"
 #include "tarvo8/t8gros.h"
 #include "util/record.h"
 
@@ -38,23 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Scratch folder of the run, removed at exit.
-struct Scratch {
-  fs::path root;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "tarvo8_runbench_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) != nullptr) root = buf.data();
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (!root.empty()) fs::remove_all(root, ec);
-  }
-};
-
-Scratch& scratch() {
-  static Scratch s;
-  return s;
+fs::path scratch_path() {
+  static ScratchFolder s("tarvo8_runbench");
+  return s.root();
 }
 
 struct Capacity {
@@ -65,8 +52,8 @@ struct Capacity {
 const Capacity& capacity_network() {
   static Capacity c = [] {
     Capacity n;
-    if (scratch().root.empty()) return n;
-    const fs::path dir = scratch().root / "capacity";
+    if (scratch_path().empty()) return n;
+    const fs::path dir = scratch_path() / "capacity";
     fs::create_directories(dir);
     NetworkShape shape;  // 65000 points, mixed identifiers, every default listing
     n.ok = write_network(dir.string(), shape, n.files);
@@ -136,7 +123,7 @@ void IOFloor(benchmark::State& state) {
     state.SkipWithError("no network or no listing");
     return;
   }
-  const std::string out = (scratch().root / "floor.ber").string();
+  const std::string out = (scratch_path() / "floor.ber").string();
   const std::vector<std::string> inputs{net.files.ini, net.files.sections_file, net.files.key_file,
                                         net.files.primary};
   char buf[512];
@@ -168,7 +155,7 @@ void IOFloor(benchmark::State& state) {
 // The demo network copied into the scratch folder, its results going to out/.
 fs::path demo_dir() {
   static fs::path dir = [] {
-    const fs::path d = scratch().root / "demo";
+    const fs::path d = scratch_path() / "demo";
     std::error_code ec;
     fs::copy(TARVO8_DEMO_DIR, d, fs::copy_options::recursive, ec);
     return ec ? fs::path() : d;
@@ -207,7 +194,7 @@ int spawn_host(const fs::path& dir, const std::vector<std::string>& args) {
 double peak_rss_mib(const fs::path& dir, const std::vector<std::string>& args) {
   const std::string time = "/usr/bin/time";
   if (!fs::exists(time)) return -1.0;
-  const std::string out = (scratch().root / "rss.txt").string();
+  const std::string out = (scratch_path() / "rss.txt").string();
   std::vector<std::string> a{"-f", "%M", "-o", out, TARVO8_HOST_EXE};
   a.insert(a.end(), args.begin(), args.end());
   rusage use{};
@@ -247,12 +234,12 @@ void DemoProcess(benchmark::State& state) {
 
 void ProcessStart(benchmark::State& state) {
   for (auto _ : state) {
-    if (spawn_host(scratch().root, {"--version"}) != 0) {
+    if (spawn_host(scratch_path(), {"--version"}) != 0) {
       state.SkipWithError("the host program does not start");
       return;
     }
   }
-  state.counters["max_rss_MiB"] = peak_rss_mib(scratch().root, {"--version"});
+  state.counters["max_rss_MiB"] = peak_rss_mib(scratch_path(), {"--version"});
 }
 
 // One F field as the listings hold them (heights, differences, coordinates: F8.3 to F14.3 of
