@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarvo8 {
 
@@ -64,53 +65,66 @@ void NORM(NormalMatrix& nm, Nodes& nod, const Lines& lin, ConnPoints& ap, const 
   PLL = pll;
 }
 
-// The reduction visits, per pivot, only the columns whose element in the pivot row is non-zero;
-// each element of the factor and of the inverse receives its updates in the order of the
-// row-by-row scheme (pivot by pivot; within a row, the collected columns from the last to the
-// first), so the results are those of that scheme bit for bit. The updates are grouped column
-// by column, with the multipliers and the row being built kept in the work vector A1F, so that
-// the inner loops run down one column of the profile storage instead of across columns.
-void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING) {
-  // Plain views of the work arrays for the inner loops, indexed from 1 as the tables are.
-  struct View {
-    double* base;
-    double& operator[](int32_t i) const { return base[i - 1]; }
-  };
-  struct IView {
-    int32_t* base;
-    int32_t& operator[](int32_t i) const { return base[i - 1]; }
-  };
-  const View A{nm.AMA.data()};
-  const View A1H{nod.A1H.data()};
-  const View F{nod.A1F.data()};
-  const IView K1I{nod.K1I.data()};
-  const IView K1H{nod.K1H.data()};
-  const int32_t rhs = n + 1;
-  const int32_t K1RS = K1I[rhs];
+namespace {
 
+// Plain views of the work arrays for the inner loops, indexed from 1 as the tables are.
+struct View {
+  double* base;
+  double& operator[](int32_t i) const { return base[i - 1]; }
+};
+struct IView {
+  int32_t* base;
+  int32_t& operator[](int32_t i) const { return base[i - 1]; }
+};
+
+struct Work {
+  View A;
+  View A1H;
+  View F;
+  IView K1I;
+  IView K1H;
+  int32_t n;
+  int32_t IBW;
   // Row p lies inside column c's stored profile.
-  auto inside = [K1I](int32_t p, int32_t c) { return c - p <= K1I[c] - K1I[c - 1]; };
+  bool inside(int32_t p, int32_t c) const { return c - p <= K1I[c] - K1I[c - 1]; }
+  int32_t last(int32_t p) const { return std::min(p + IBW, n); }
+};
 
-  // Phase 1: U^T D U factorisation; the right-hand side is reduced along, the corner ends as [pvv].
+// Phase 1: U^T D U factorisation; the right-hand side is reduced along, the corner ends as
+// [pvv]. The reduction visits, per pivot, only the columns whose element in the pivot row is
+// non-zero; each element receives its updates in the order of the row-by-row scheme (pivot by
+// pivot; within a row, the collected columns from the last to the first), so the results are
+// those of that scheme bit for bit. The updates are grouped column by column, with the
+// multipliers kept in the work vector A1F, so that the inner loops run down one column of the
+// profile storage instead of across columns. Returns 0 or -p for a singular pivot p; plain is
+// false when a multiplier of a visited column came out 0, so that the factor alone no longer
+// tells which columns a pivot visited.
+int32_t factor(const Work& w, double EPS, bool& plain) {
+  const View A = w.A;
+  const View A1H = w.A1H;
+  const View F = w.F;
+  const IView K1I = w.K1I;
+  const IView K1H = w.K1H;
+  const int32_t n = w.n;
+  const int32_t rhs = n + 1;
+  plain = true;
   for (int32_t k = 1; k <= n; ++k) A1H[k] = A[K1I[k] + k];
   A1H[rhs] = 0.0;
   for (int32_t p = 1; p <= n; ++p) {
     const double d = A[K1I[p] + p];
-    if (std::fabs(d) <= std::fabs(A1H[p]) * EPS || d == 0.0) {
-      IFSING = -p;
-      return;
-    }
+    if (std::fabs(d) <= std::fabs(A1H[p]) * EPS || d == 0.0) return -p;
     const double dinv = 1.0 / d;
     A[K1I[p] + p] = dinv;
     // The columns that row p reaches, then the right-hand side.
     int32_t m = 0;
-    const int32_t last = std::min(p + IBW, n);
+    const int32_t last = w.last(p);
     for (int32_t c = p + 1; c <= last; ++c) {
-      if (inside(p, c) && A[K1I[c] + p] != 0.0) K1H[++m] = c;
+      if (w.inside(p, c) && A[K1I[c] + p] != 0.0) K1H[++m] = c;
     }
     K1H[++m] = rhs;
     // f_c = a(p, c) / d; a(c, c2) -= f_c a(p, c2) for c <= c2 of the list, with a(p, c2) unscaled.
     for (int32_t r = 1; r <= m; ++r) F[r] = A[K1I[K1H[r]] + p] * dinv;
+    for (int32_t r = 1; r < m; ++r) plain = plain && F[r] != 0.0;
     // When the listed columns are consecutive (always so in a full profile) their rows are too,
     // and the inner loop runs over a plain stretch of the column.
     const bool consecutive = K1H[m] - K1H[1] == m - 1;
@@ -128,13 +142,64 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
     // Row p becomes the multipliers u_pc.
     for (int32_t r = 1; r <= m; ++r) A[K1I[K1H[r]] + p] = F[r];
   }
+  return 0;
+}
 
-  // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
+// What phase 1 does to the right-hand side and the corner, with the factor already in place:
+// pivot by pivot, b_c -= u_pc b_p for the columns row p reaches, [pvv] -= (b_p / d) b_p, and
+// b_p becomes b_p / d. Every value receives the operations of phase 1 in its order.
+void reduce_right_hand_side(const Work& w) {
+  const View A = w.A;
+  const IView K1I = w.K1I;
+  const int32_t n = w.n;
+  const int32_t K1RS = K1I[n + 1];
+  for (int32_t p = 1; p <= n; ++p) {
+    const double t = A[K1RS + p];
+    const double z = t * A[K1I[p] + p];
+    const int32_t last = w.last(p);
+    for (int32_t c = p + 1; c <= last; ++c) {
+      if (!w.inside(p, c)) continue;
+      const double u = A[K1I[c] + p];
+      if (u != 0.0) A[K1RS + c] -= u * t;
+    }
+    A[K1RS + n + 1] -= z * t;
+    A[K1RS + p] = z;
+  }
+}
+
+// Phase 2 for the heights alone: x_p = z_p - sum_j u_pj x_j, the columns j from the last to the
+// first, as the full phase 2 sums them; the factor stays in place.
+void back_substitute(const Work& w) {
+  const View A = w.A;
+  const IView K1I = w.K1I;
+  const int32_t n = w.n;
+  const int32_t K1RS = K1I[n + 1];
+  for (int32_t p = n - 1; p >= 1; --p) {
+    double x = A[K1RS + p];
+    for (int32_t c = w.last(p); c > p; --c) {
+      if (!w.inside(p, c)) continue;
+      const double u = A[K1I[c] + p];
+      if (u != 0.0) x -= u * A[K1RS + c];
+    }
+    A[K1RS + p] = x;
+  }
+}
+
+// Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
+void invert(const Work& w) {
+  const View A = w.A;
+  const View A1H = w.A1H;
+  const View F = w.F;
+  const IView K1I = w.K1I;
+  const IView K1H = w.K1H;
+  const int32_t n = w.n;
+  const int32_t rhs = n + 1;
+  const int32_t K1RS = K1I[rhs];
   for (int32_t p = n - 1; p >= 1; --p) {
     int32_t m = 0;
-    const int32_t last = std::min(p + IBW, n);
+    const int32_t last = w.last(p);
     for (int32_t c = p + 1; c <= last; ++c) {
-      if (inside(p, c) && A[K1I[c] + p] != 0.0) {
+      if (w.inside(p, c) && A[K1I[c] + p] != 0.0) {
         A1H[c] = A[K1I[c] + p];
         K1H[++m] = c;
         A[K1I[c] + p] = 0.0;
@@ -208,6 +273,47 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
     double q = A[K1I[p] + p];
     for (int32_t r = m; r >= 1; --r) q -= A1H[K1H[r]] * F[r];
     A[K1I[p] + p] = q;
+  }
+}
+
+// The kept factor is the one of this very matrix: same unknowns, profile, bandwidth and
+// tolerance, and the matrix part equal bit for bit (phase 1 reads nothing else).
+bool kept_fits(const KeptFactor& kf, const NormalMatrix& nm, const Nodes& nod, int32_t n, double EPS, int32_t IBW) {
+  if (kf.NK != n || kf.IBW != IBW || kf.EPS != EPS) return false;
+  const auto nk = static_cast<std::size_t>(n) + 1;
+  if (std::memcmp(kf.K1S.data(), nod.K1I.data(), nk * sizeof(int32_t)) != 0) return false;
+  const auto size = static_cast<std::size_t>(nod.K1I(n + 1));
+  return std::memcmp(kf.AMS.data(), nm.AMA.data(), size * sizeof(double)) == 0;
+}
+
+}  // namespace
+
+void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING, Solution want) {
+  const Work w{View{nm.AMA.data()}, View{nod.A1H.data()}, View{nod.A1F.data()},
+               IView{nod.K1I.data()}, IView{nod.K1H.data()}, n, IBW};
+  KeptFactor& kf = nm.kept;
+  const auto size = n >= 1 ? static_cast<std::size_t>(nod.K1I(n + 1)) : 0;
+  if (n >= 1 && kept_fits(kf, nm, nod, n, EPS, IBW)) {
+    std::memcpy(nm.AMA.data(), kf.AMF.data(), size * sizeof(double));
+    reduce_right_hand_side(w);
+  } else {
+    kf.NK = 0;
+    if (n >= 1) std::memcpy(kf.AMS.data(), nm.AMA.data(), size * sizeof(double));
+    bool plain = true;
+    IFSING = factor(w, EPS, plain);
+    if (IFSING < 0) return;
+    if (n >= 1 && plain) {
+      std::memcpy(kf.AMF.data(), nm.AMA.data(), size * sizeof(double));
+      std::memcpy(kf.K1S.data(), nod.K1I.data(), (static_cast<std::size_t>(n) + 1) * sizeof(int32_t));
+      kf.NK = n;
+      kf.IBW = IBW;
+      kf.EPS = EPS;
+    }
+  }
+  if (want == Solution::WithInverse) {
+    invert(w);
+  } else {
+    back_substitute(w);
   }
   IFSING = 0;
 }

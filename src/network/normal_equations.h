@@ -16,8 +16,15 @@ namespace tarvo8 {
 void NORM(NormalMatrix& nm, Nodes& nod, const Lines& lin, ConnPoints& ap, const Points& pts, ZAEHL& zaehl,
           double& PLL);
 
+// What a pass needs of the solution: the heights with the inverse on the factor's pattern, or
+// the heights alone (the matrix part then holds the factor).
+enum class Solution { WithInverse, HeightsOnly };
+
 // Reduces the n = NKNOT unknowns in place; IFSING 0, or -p when the pivot of unknown p falls to
-// EPS of its unreduced value or to 0. Uses A1H and K1H as work storage; allocates nothing.
-void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING);
+// EPS of its unreduced value or to 0. The factor of the matrix is kept in nm.kept: a later call
+// on the same matrix (a new right-hand side) takes it instead of factoring again, with the same
+// results bit for bit. Uses A1H and K1H as work storage; allocates nothing.
+void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING,
+            Solution want = Solution::WithInverse);
 
 }  // namespace tarvo8

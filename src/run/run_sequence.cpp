@@ -134,7 +134,9 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, v.PLL);
     const double EPS = 1e-10;
     int32_t IFSING = 0;
-    INVPRO(m.nm, m.nod, m.zaehl.NKNOT, EPS, v.IBW, IFSING);
+    // Only the final pass lists what the inverse gives; the passes before it need the heights.
+    const Solution want = it.ITZUST == 1 ? Solution::WithInverse : Solution::HeightsOnly;
+    INVPRO(m.nm, m.nod, m.zaehl.NKNOT, EPS, v.IBW, IFSING, want);
     if (IFSING < 0) {
       stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
       IERR = kSingularMatrix;
