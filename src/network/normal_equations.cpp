@@ -100,12 +100,7 @@ struct Work {
 // false when a multiplier of a visited column came out 0, so that the factor alone no longer
 // tells which columns a pivot visited.
 int32_t factor(const Work& w, double EPS, bool& plain) {
-  const View A = w.A;
-  const View A1H = w.A1H;
-  const View F = w.F;
-  const IView K1I = w.K1I;
-  const IView K1H = w.K1H;
-  const int32_t n = w.n;
+  const auto& [A, A1H, F, K1I, K1H, n, IBW] = w;
   const int32_t rhs = n + 1;
   plain = true;
   for (int32_t k = 1; k <= n; ++k) A1H[k] = A[K1I[k] + k];
@@ -187,12 +182,7 @@ void back_substitute(const Work& w) {
 
 // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
 void invert(const Work& w) {
-  const View A = w.A;
-  const View A1H = w.A1H;
-  const View F = w.F;
-  const IView K1I = w.K1I;
-  const IView K1H = w.K1H;
-  const int32_t n = w.n;
+  const auto& [A, A1H, F, K1I, K1H, n, IBW] = w;
   const int32_t rhs = n + 1;
   const int32_t K1RS = K1I[rhs];
   for (int32_t p = n - 1; p >= 1; --p) {

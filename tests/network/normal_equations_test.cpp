@@ -292,6 +292,13 @@ bool same_heights(const Solved& a, const Solved& b, int n) {
   return std::memcmp(&a.m->nm.AMA(k1rs + 1), &b.m->nm.AMA(k1rs + 1), sizeof(double) * static_cast<std::size_t>(n + 1)) == 0;
 }
 
+// The whole reduced system: factor or inverse, heights and [pvv].
+bool same_system(const Solved& a, const Solved& b) {
+  const int32_t kpll = a.m->zaehl.KPLL;
+  return kpll == b.m->zaehl.KPLL &&
+         std::memcmp(a.m->nm.AMA.data(), b.m->nm.AMA.data(), sizeof(double) * static_cast<std::size_t>(kpll)) == 0;
+}
+
 // The passes of a run solve one matrix with new right-hand sides. The factor kept from the
 // first solution must give what a fresh solution of the new system gives, bit for bit, and
 // the heights alone must be those of the full solution; a changed matrix is factored anew.
@@ -324,10 +331,7 @@ TEST(NormalEquations, KeptFactorAndHeightsAloneMatchFreshSolutionsBitForBit) {
           ASSERT_EQ(ifsing, 0);
           EXPECT_TRUE(same_heights(s, fresh, n)) << "kept factor, n=" << n << " closed=" << closed;
           if (want == Solution::WithInverse) {
-            EXPECT_EQ(std::memcmp(s.m->nm.AMA.data(), fresh.m->nm.AMA.data(),
-                                  sizeof(double) * static_cast<std::size_t>(s.m->zaehl.KPLL)),
-                      0)
-                << "kept factor, inverse, n=" << n << " closed=" << closed;
+            EXPECT_TRUE(same_system(s, fresh)) << "kept factor, inverse, n=" << n << " closed=" << closed;
           }
         }
         // Another weight: the kept factor no longer fits.
@@ -339,10 +343,7 @@ TEST(NormalEquations, KeptFactorAndHeightsAloneMatchFreshSolutionsBitForBit) {
           NORM(s.m->nm, s.m->nod, s.m->lin, s.m->ap, s.m->pts, s.m->zaehl, s.pll);
           int32_t ifsing = 1;
           INVPRO(s.m->nm, s.m->nod, n, 1e-10, s.ibw, ifsing);
-          EXPECT_EQ(std::memcmp(s.m->nm.AMA.data(), changed.m->nm.AMA.data(),
-                                sizeof(double) * static_cast<std::size_t>(s.m->zaehl.KPLL)),
-                    0)
-              << "changed weight, n=" << n;
+          EXPECT_TRUE(same_system(s, changed)) << "changed weight, n=" << n;
         }
       }
     }
