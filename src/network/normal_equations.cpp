@@ -90,6 +90,11 @@ struct Work {
   int32_t last(int32_t p) const { return std::min(p + IBW, n); }
 };
 
+Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
+  return Work{View{nm.AMA.data()}, View{nod.A1H.data()}, View{nod.A1F.data()}, IView{nod.K1I.data()},
+              IView{nod.K1H.data()}, n, IBW};
+}
+
 // Phase 1: U^T D U factorisation; the right-hand side is reduced along, the corner ends as
 // [pvv]. The reduction visits, per pivot, only the columns whose element in the pivot row is
 // non-zero; each element receives its updates in the order of the row-by-row scheme (pivot by
@@ -279,8 +284,7 @@ bool kept_fits(const KeptFactor& kf, const NormalMatrix& nm, const Nodes& nod, i
 }  // namespace
 
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING, Solution want) {
-  const Work w{View{nm.AMA.data()}, View{nod.A1H.data()}, View{nod.A1F.data()},
-               IView{nod.K1I.data()}, IView{nod.K1H.data()}, n, IBW};
+  const Work w = work_of(nm, nod, n, IBW);
   KeptFactor& kf = nm.kept;
   const auto size = n >= 1 ? static_cast<std::size_t>(nod.K1I(n + 1)) : 0;
   if (n >= 1 && kept_fits(kf, nm, nod, n, EPS, IBW)) {
@@ -300,12 +304,13 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
       kf.EPS = EPS;
     }
   }
-  if (want == Solution::WithInverse) {
-    invert(w);
-  } else {
-    back_substitute(w);
-  }
+  if (want == Solution::WithInverse) invert(w);
+  if (want == Solution::HeightsOnly) back_substitute(w);
   IFSING = 0;
+}
+
+void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
+  invert(work_of(nm, nod, n, IBW));
 }
 
 }  // namespace tarvo8

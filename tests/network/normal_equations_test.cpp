@@ -324,13 +324,15 @@ TEST(NormalEquations, KeptFactorAndHeightsAloneMatchFreshSolutionsBitForBit) {
         solve(fresh_heights, n, lines, conns, Solution::HeightsOnly);
         ASSERT_EQ(fresh_heights.ifsing, 0);
         EXPECT_TRUE(same_heights(fresh_heights, fresh, n)) << "fresh, heights alone, n=" << n;
-        for (Solution want : {Solution::HeightsOnly, Solution::WithInverse, Solution::HeightsOnly}) {
+        for (Solution want : {Solution::HeightsOnly, Solution::WithInverse, Solution::HeightsOnly,
+                              Solution::FactorOnly}) {
           NORM(s.m->nm, s.m->nod, s.m->lin, s.m->ap, s.m->pts, s.m->zaehl, s.pll);
           int32_t ifsing = 1;
           INVPRO(s.m->nm, s.m->nod, n, 1e-10, s.ibw, ifsing, want);
           ASSERT_EQ(ifsing, 0);
+          if (want == Solution::FactorOnly) complete_inverse(s.m->nm, s.m->nod, n, s.ibw);
           EXPECT_TRUE(same_heights(s, fresh, n)) << "kept factor, n=" << n << " closed=" << closed;
-          if (want == Solution::WithInverse) {
+          if (want != Solution::HeightsOnly) {
             EXPECT_TRUE(same_system(s, fresh)) << "kept factor, inverse, n=" << n << " closed=" << closed;
           }
         }
