@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "util/parallel.h"
 
 namespace tarvo8 {
 
@@ -77,6 +80,24 @@ struct IView {
   int32_t& operator[](int32_t i) const { return base[i - 1]; }
 };
 
+// Pivots that reach fewer columns are reduced by the caller alone: handing their columns out
+// would cost more than it saves.
+constexpr int32_t kSharedColumns = 64;
+
+// The crew that shares the columns of the large pivots, made when the first one comes up, so
+// that small systems never start a thread.
+class Helpers {
+ public:
+  template <class Job>
+  void run(const Job& job) {
+    if (!crew_) crew_.emplace(loop_threads());
+    crew_->run(job);
+  }
+
+ private:
+  std::optional<Crew> crew_;
+};
+
 struct Work {
   View A;
   View A1H;
@@ -88,11 +109,12 @@ struct Work {
   // Row p lies inside column c's stored profile.
   bool inside(int32_t p, int32_t c) const { return c - p <= K1I[c] - K1I[c - 1]; }
   int32_t last(int32_t p) const { return std::min(p + IBW, n); }
+  Helpers* helpers;
 };
 
-Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
+Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, Helpers& helpers) {
   return Work{View{nm.AMA.data()}, View{nod.A1H.data()}, View{nod.A1F.data()}, IView{nod.K1I.data()},
-              IView{nod.K1H.data()}, n, IBW};
+              IView{nod.K1H.data()}, n, IBW, &helpers};
 }
 
 // Phase 1: U^T D U factorisation; the right-hand side is reduced along, the corner ends as
@@ -105,7 +127,7 @@ Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
 // false when a multiplier of a visited column came out 0, so that the factor alone no longer
 // tells which columns a pivot visited.
 int32_t factor(const Work& w, double EPS, bool& plain) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW] = w;
+  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
   const int32_t rhs = n + 1;
   plain = true;
   for (int32_t k = 1; k <= n; ++k) A1H[k] = A[K1I[k] + k];
@@ -128,16 +150,30 @@ int32_t factor(const Work& w, double EPS, bool& plain) {
     // When the listed columns are consecutive (always so in a full profile) their rows are too,
     // and the inner loop runs over a plain stretch of the column.
     const bool consecutive = K1H[m] - K1H[1] == m - 1;
-    for (int32_t s = 1; s <= m; ++s) {
-      const int32_t col = K1I[K1H[s]];
-      const double t = A[col + p];
-      if (consecutive) {
-        double* const a = &A[col + K1H[1]];
-        const double* const f = &F[1];
-        for (int32_t r = 0; r < s; ++r) a[r] -= f[r] * t;
-      } else {
-        for (int32_t r = 1; r <= s; ++r) A[col + K1H[r]] -= F[r] * t;
+    // Each listed column is updated on its own, so columns may be shared out.
+    auto update = [&, p](int32_t first, int32_t last) {
+      for (int32_t s = first; s <= last; ++s) {
+        const int32_t col = K1I[K1H[s]];
+        const double t = A[col + p];
+        if (consecutive) {
+          double* const a = &A[col + K1H[1]];
+          const double* const f = &F[1];
+          for (int32_t r = 0; r < s; ++r) a[r] -= f[r] * t;
+        } else {
+          for (int32_t r = 1; r <= s; ++r) A[col + K1H[r]] -= F[r] * t;
+        }
       }
+    };
+    if (m < kSharedColumns) {
+      update(1, m);
+    } else {
+      // Column s costs s updates: equal shares of the triangle.
+      helpers->run([&update, m](int part, int parts) {
+        auto cut = [m, parts](int k) {
+          return k >= parts ? m : static_cast<int32_t>(m * std::sqrt(static_cast<double>(k) / parts));
+        };
+        update(cut(part) + 1, cut(part + 1));
+      });
     }
     // Row p becomes the multipliers u_pc.
     for (int32_t r = 1; r <= m; ++r) A[K1I[K1H[r]] + p] = F[r];
@@ -187,7 +223,7 @@ void back_substitute(const Work& w) {
 
 // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
 void invert(const Work& w) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW] = w;
+  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
   const int32_t rhs = n + 1;
   const int32_t K1RS = K1I[rhs];
   for (int32_t p = n - 1; p >= 1; --p) {
@@ -206,62 +242,77 @@ void invert(const Work& w) {
     // Row p being built: F[s] = a(p, K1H(s)), the right-hand side last (z_p).
     for (int32_t s = 1; s <= m; ++s) F[s] = 0.0;
     F[m + 1] = A[K1RS + p];
-    // Q(p, c) = -sum_j u_pj Q(j, c), x_p = z_p - sum_j u_pj x_j, the columns j from the last
-    // to the first. First the terms with j > c: Q(c, j) runs down column j.
     const bool consecutive = m == 1 || K1H[m] - K1H[1] == m - 1;
-    for (int32_t r = m; r >= 2; --r) {
-      const int32_t j = K1H[r];
-      const int32_t col = K1I[j];
-      const double u = A1H[j];
-      if (consecutive) {
-        const double* const a = &A[col + K1H[1]];
-        double* const f = &F[1];
-        for (int32_t s = 0; s < r - 1; ++s) f[s] -= u * a[s];
-      } else {
-        for (int32_t s = 1; s < r; ++s) F[s] -= u * A[col + K1H[s]];
-      }
-    }
-    // Then the terms with j <= c: Q(j, c) runs down column c. Each sum keeps its own order
-    // (j from the last to the first); four columns are summed side by side.
-    int32_t s = 1;
-    for (; s + 3 <= m; s += 4) {
-      const int32_t c0 = K1I[K1H[s]];
-      const int32_t c1 = K1I[K1H[s + 1]];
-      const int32_t c2 = K1I[K1H[s + 2]];
-      const int32_t c3 = K1I[K1H[s + 3]];
-      double t0 = F[s];
-      double t1 = F[s + 1];
-      double t2 = F[s + 2];
-      double t3 = F[s + 3];
-      // The terms that only the later columns of the four have.
-      const int32_t k3 = K1H[s + 3];
-      const int32_t k2 = K1H[s + 2];
-      const int32_t k1 = K1H[s + 1];
-      t3 -= A1H[k3] * A[c3 + k3];
-      t3 -= A1H[k2] * A[c3 + k2];
-      t2 -= A1H[k2] * A[c2 + k2];
-      t3 -= A1H[k1] * A[c3 + k1];
-      t2 -= A1H[k1] * A[c2 + k1];
-      t1 -= A1H[k1] * A[c1 + k1];
-      for (int32_t r = s; r >= 1; --r) {
+    // Q(p, c) = -sum_j u_pj Q(j, c), x_p = z_p - sum_j u_pj x_j, the columns j from the last
+    // to the first, for the entries first to last of the row: each sum is its own, so the
+    // entries may be shared out.
+    auto build = [&](int32_t first, int32_t last) {
+      // First the terms with j > c: Q(c, j) runs down column j.
+      const int32_t upper = std::min(last, m);
+      for (int32_t r = m; r >= first + 1; --r) {
         const int32_t j = K1H[r];
+        const int32_t col = K1I[j];
         const double u = A1H[j];
-        t0 -= u * A[c0 + j];
-        t1 -= u * A[c1 + j];
-        t2 -= u * A[c2 + j];
-        t3 -= u * A[c3 + j];
+        const int32_t top = std::min(upper, r - 1);
+        if (consecutive) {
+          const double* const a = &A[col + K1H[1]];
+          double* const f = &F[1];
+          for (int32_t s = first - 1; s < top; ++s) f[s] -= u * a[s];
+        } else {
+          for (int32_t s = first; s <= top; ++s) F[s] -= u * A[col + K1H[s]];
+        }
       }
-      F[s] = t0;
-      F[s + 1] = t1;
-      F[s + 2] = t2;
-      F[s + 3] = t3;
-    }
-    for (; s <= m + 1; ++s) {
-      const int32_t col = K1I[K1H[s]];
-      const int32_t top = s <= m ? s : m;
-      double t = F[s];
-      for (int32_t r = top; r >= 1; --r) t -= A1H[K1H[r]] * A[col + K1H[r]];
-      F[s] = t;
+      // Then the terms with j <= c: Q(j, c) runs down column c. Each sum keeps its own order
+      // (j from the last to the first); four entries are summed side by side.
+      int32_t s = first;
+      for (; s + 3 <= upper; s += 4) {
+        const int32_t c0 = K1I[K1H[s]];
+        const int32_t c1 = K1I[K1H[s + 1]];
+        const int32_t c2 = K1I[K1H[s + 2]];
+        const int32_t c3 = K1I[K1H[s + 3]];
+        double t0 = F[s];
+        double t1 = F[s + 1];
+        double t2 = F[s + 2];
+        double t3 = F[s + 3];
+        // The terms that only the later columns of the four have.
+        const int32_t k3 = K1H[s + 3];
+        const int32_t k2 = K1H[s + 2];
+        const int32_t k1 = K1H[s + 1];
+        t3 -= A1H[k3] * A[c3 + k3];
+        t3 -= A1H[k2] * A[c3 + k2];
+        t2 -= A1H[k2] * A[c2 + k2];
+        t3 -= A1H[k1] * A[c3 + k1];
+        t2 -= A1H[k1] * A[c2 + k1];
+        t1 -= A1H[k1] * A[c1 + k1];
+        for (int32_t r = s; r >= 1; --r) {
+          const int32_t j = K1H[r];
+          const double u = A1H[j];
+          t0 -= u * A[c0 + j];
+          t1 -= u * A[c1 + j];
+          t2 -= u * A[c2 + j];
+          t3 -= u * A[c3 + j];
+        }
+        F[s] = t0;
+        F[s + 1] = t1;
+        F[s + 2] = t2;
+        F[s + 3] = t3;
+      }
+      for (; s <= last; ++s) {
+        const int32_t col = K1I[K1H[s]];
+        const int32_t top = s <= m ? s : m;
+        double t = F[s];
+        for (int32_t r = top; r >= 1; --r) t -= A1H[K1H[r]] * A[col + K1H[r]];
+        F[s] = t;
+      }
+    };
+    if (m < kSharedColumns) {
+      build(1, m + 1);
+    } else {
+      // Every entry costs about m terms: equal shares, cut at multiples of four.
+      helpers->run([&build, m](int part, int parts) {
+        auto cut = [m, parts](int k) { return k >= parts ? m + 1 : (m + 1) * k / parts / 4 * 4; };
+        if (cut(part) < cut(part + 1)) build(cut(part) + 1, cut(part + 1));
+      });
     }
     for (int32_t s = 1; s <= m + 1; ++s) A[K1I[K1H[s]] + p] = F[s];
     // Q(p, p) = 1/d_p - sum_j u_pj Q(p, j).
@@ -284,7 +335,8 @@ bool kept_fits(const KeptFactor& kf, const NormalMatrix& nm, const Nodes& nod, i
 }  // namespace
 
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING, Solution want) {
-  const Work w = work_of(nm, nod, n, IBW);
+  Helpers helpers;
+  const Work w = work_of(nm, nod, n, IBW, helpers);
   KeptFactor& kf = nm.kept;
   const auto size = n >= 1 ? static_cast<std::size_t>(nod.K1I(n + 1)) : 0;
   if (n >= 1 && kept_fits(kf, nm, nod, n, EPS, IBW)) {
@@ -310,7 +362,8 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
 }
 
 void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
-  invert(work_of(nm, nod, n, IBW));
+  Helpers helpers;
+  invert(work_of(nm, nod, n, IBW, helpers));
 }
 
 }  // namespace tarvo8

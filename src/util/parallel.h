@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -81,6 +82,76 @@ class Beside {
   Task task_;
   bool done_ = false;
   std::thread thread_;
+};
+
+// Threads that share many short jobs, one after the other (the columns of one pivot, pivot by
+// pivot): run(job) has every member, the caller included, do job(part, parts) and returns when
+// all parts are done. The members wait for the next job spinning, then yielding, so a job
+// costs no more than a few microseconds to hand out. A member that cannot be started leaves
+// the crew smaller; a crew of one runs every job on the caller's thread.
+class Crew {
+ public:
+  explicit Crew(int size) {
+    const int want = std::clamp(size, 1, kMaxLoopThreads);
+    for (int i = 1; i < want; ++i) {
+      try {
+        members_[size_ - 1] = std::thread([this, part = size_] { serve(part); });
+      } catch (const std::system_error&) {
+        break;
+      }
+      ++size_;
+    }
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() {
+    stop_.store(true, std::memory_order_release);
+    for (int i = 1; i < size_; ++i) members_[i - 1].join();
+  }
+
+  int size() const { return size_; }
+
+  template <class Job>
+  void run(const Job& job) {
+    if (size_ == 1) {
+      job(0, 1);
+      return;
+    }
+    job_ = [](const void* j, int part, int parts) { (*static_cast<const Job*>(j))(part, parts); };
+    context_ = &job;
+    pending_.store(size_ - 1, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    job(0, size_);
+    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) {
+      if (spins > kSpins) std::this_thread::yield();
+    }
+  }
+
+ private:
+  static constexpr int kSpins = 2000;
+
+  void serve(int part) {
+    uint64_t seen = 0;
+    for (;;) {
+      uint64_t now = generation_.load(std::memory_order_acquire);
+      for (int spins = 0; now == seen; ++spins) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        if (spins > kSpins) std::this_thread::yield();
+        now = generation_.load(std::memory_order_acquire);
+      }
+      seen = now;
+      job_(context_, part, size_);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+  }
+
+  int size_ = 1;
+  std::thread members_[kMaxLoopThreads];  // members 1 to size_ - 1 at index 0 to size_ - 2
+  void (*job_)(const void*, int, int) = nullptr;
+  const void* context_ = nullptr;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<bool> stop_{false};
 };
 
 }  // namespace tarvo8
