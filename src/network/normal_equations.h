@@ -24,7 +24,9 @@ enum class Solution { WithInverse, HeightsOnly, FactorOnly };
 // Reduces the n = NKNOT unknowns in place; IFSING 0, or -p when the pivot of unknown p falls to
 // EPS of its unreduced value or to 0. The factor of the matrix is kept in nm.kept: a later call
 // on the same matrix (a new right-hand side) takes it instead of factoring again, with the same
-// results bit for bit. Uses A1H and K1H as work storage; allocates nothing.
+// results bit for bit. Uses A1H and K1H as work storage. Pivots that reach many columns share
+// them out to a crew of threads (started only for such systems); the results do not depend on
+// the number of threads.
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING,
             Solution want = Solution::WithInverse);
 
