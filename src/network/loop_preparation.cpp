@@ -7,8 +7,10 @@
 // lower-left corners of the boxes (widened by a margin far above the rounding of the frame
 // coordinates), hashed into NSTR buckets, and compares them in ascending order of j with the
 // same per-pair rule as the full scan, so that messages, bearing exchanges and their order are
-// those of comparing all pairs. Boxes larger than the cell, or with coordinates too large for a
-// cell number, are compared with every section directly.
+// those of comparing all pairs. The cells hold the largest box up to twice the extent of 99 in
+// 100 boxes; the grid keeps a copy of each box next to its section, so that a query reads its
+// buckets in one sweep. Boxes larger than the cell, or with coordinates too large for a cell
+// number, are compared with every section directly.
 #include "network/loop_preparation.h"
 
 #include <algorithm>
@@ -190,8 +192,9 @@ bool indexable(const Sections& sec, int32_t s) {
 }
 
 struct Grid {
-  double c = 1.0;   // cell size, m
-  int32_t H = 1;    // hashed buckets
+  double c = 1.0;      // cell size, m
+  double reach = 1.0;  // a little more than c: how far below box i a small box meeting it may start
+  int32_t H = 1;       // hashed buckets
   int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / c)); }
   int32_t bucket(int64_t cy, int64_t cx) const {
     uint64_t h = static_cast<uint64_t>(cy) * 0x9E3779B97F4A7C15ull;
@@ -200,6 +203,19 @@ struct Grid {
     return static_cast<int32_t>(h % static_cast<uint64_t>(H));
   }
 };
+
+// A small box in the grid, kept with its section so that a query reads its buckets in one
+// sweep instead of fetching four coordinates per candidate from the section tables.
+struct CellBox {
+  double y1, y2, x1, x2;
+  int32_t s;
+};
+
+// The grid's boxes by bucket, the run of bucket k from SBCEL(k) to SBCEL(k + 1) - 1.
+Array1<CellBox, kMaxStr>& cell_boxes() {
+  static Array1<CellBox, kMaxStr> boxes;
+  return boxes;
+}
 
 }  // namespace
 
@@ -299,22 +315,31 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
     sec.SBY2(s) = std::max(pts.YPTR(a), pts.YPTR(b)) + margin;
     sec.SBX1(s) = std::min(pts.XPTR(a), pts.XPTR(b)) - margin;
     sec.SBX2(s) = std::max(pts.XPTR(a), pts.XPTR(b)) + margin;
-    sec.SBMRK(s) = 0;
     if (indexable(sec, s)) {
       nidx += 1;
       sec.SBEXT(nidx) = std::max(sec.SBY2(s) - sec.SBY1(s), sec.SBX2(s) - sec.SBX1(s));
     }
   }
 
-  // Cell size: the extent that 99 of 100 boxes keep within.
+  // Cell size: the largest extent up to twice the one that 99 of 100 boxes keep within, so
+  // that only boxes far larger than the rest stay out of the grid, not the upper tail of a
+  // network of sections of nearly one length.
   Grid g;
   g.H = std::max<int32_t>(n, 1);
   if (nidx > 0) {
     double* ext = &sec.SBEXT(1);
     const int32_t q = std::min<int32_t>(nidx - 1, static_cast<int32_t>(0.99 * nidx));
     std::nth_element(ext, ext + q, ext + nidx);
-    g.c = std::max(ext[q], 2.0 * margin);
+    const double limit = 2.0 * ext[q];
+    double c = ext[q];
+    for (int32_t k = 1; k <= nidx; ++k) {
+      if (sec.SBEXT(k) <= limit) c = std::max(c, sec.SBEXT(k));
+    }
+    g.c = std::max(c, 2.0 * margin);
   }
+  // The cell sizes lie far above the rounding of the coordinates (margin), so c / 1024 more
+  // than c covers the rounding of the extents and of the subtraction below.
+  g.reach = g.c + g.c / 1024.0;
   auto small = [&](int32_t s) {
     return indexable(sec, s) && sec.SBY2(s) - sec.SBY1(s) <= g.c && sec.SBX2(s) - sec.SBX1(s) <= g.c;
   };
@@ -353,10 +378,11 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
     next += count;
   }
   sec.SBCEL(g.H + 1) = next;
+  Array1<CellBox, kMaxStr>& boxes = cell_boxes();
   for (int32_t s = 1; s <= n; ++s) {
     if (!small(s)) continue;
     const int32_t k = g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1;
-    sec.SBORD(sec.SBCEL(k)) = s;
+    boxes(sec.SBCEL(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
     sec.SBCEL(k) += 1;
   }
   for (int32_t k = g.H; k >= 2; --k) sec.SBCEL(k) = sec.SBCEL(k - 1);
@@ -368,11 +394,12 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
     int64_t cy1 = 0, cy2 = -1, cx1 = 0, cx2 = -1;
     bool direct = !indexable(sec, i);
     if (!direct) {
-      // A small box j meeting box i has its lower-left corner at most one cell below and left
-      // of box i; one cell more covers the rounding of the cell numbers.
-      cy1 = g.cell(sec.SBY1(i)) - 2;
+      // A small box j meeting box i has its lower-left corner at most its extent (c at most)
+      // below and left of box i, and not above or right of it; the cell numbers grow with the
+      // coordinate.
+      cy1 = g.cell(sec.SBY1(i) - g.reach);
       cy2 = g.cell(sec.SBY2(i));
-      cx1 = g.cell(sec.SBX1(i)) - 2;
+      cx1 = g.cell(sec.SBX1(i) - g.reach);
       cx2 = g.cell(sec.SBX2(i));
       direct = (cy2 - cy1 + 1) * (cx2 - cx1 + 1) > kMaxQueryCells;
     }
@@ -382,15 +409,21 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
       }
       continue;
     }
+    // Every box lies in one bucket: a bucket that two of the query's cells share is read once.
+    int32_t seen[kMaxQueryCells];
+    int32_t nseen = 0;
+    const CellBox q{sec.SBY1(i), sec.SBY2(i), sec.SBX1(i), sec.SBX2(i), i};
     int32_t nk = 0;
     for (int64_t cy = cy1; cy <= cy2; ++cy) {
       for (int64_t cx = cx1; cx <= cx2; ++cx) {
         const int32_t k = g.bucket(cy, cx) + 1;
+        if (std::find(seen, seen + nseen, k) != seen + nseen) continue;
+        seen[nseen++] = k;
         for (int32_t e = sec.SBCEL(k); e < sec.SBCEL(k + 1); ++e) {
-          const int32_t j = sec.SBORD(e);
-          if (j <= i || sec.SBMRK(j) == i || !overlap(sec, i, j)) continue;
-          sec.SBMRK(j) = i;
-          sec.SBKND(++nk) = j;
+          const CellBox& b = boxes(e);
+          // The test of overlap(), on the copies.
+          if (b.s <= i || q.y2 < b.y1 || b.y2 < q.y1 || q.x2 < b.x1 || b.x2 < q.x1) continue;
+          sec.SBKND(++nk) = b.s;
         }
       }
     }
