@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "network/topology.h"
 #include "util/record.h"
@@ -260,20 +261,39 @@ void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, co
     }
   }
 
-  // Identical lines (same end points, centroids within 1 mm) get bearings a millionth of a gon
-  // apart per earlier twin, so that their order at the nodes is defined.
-  const int32_t nlin = zaehl.NLIN;
-  for (int32_t i = 1; i < nlin; ++i) {
-    double n = 0.0;
-    for (int32_t j = i + 1; j <= nlin; ++j) {
-      const bool same = lin.LLP1(i) == lin.LLP1(j) && lin.LLP2(i) == lin.LLP2(j);
-      const bool crosswise = lin.LLP1(i) == lin.LLP2(j) && lin.LLP2(i) == lin.LLP1(j);
-      if (!(same || crosswise)) continue;
-      if (!(std::fabs(lin.YLSP(i) - lin.YLSP(j)) < 0.001 && std::fabs(lin.XLSP(i) - lin.XLSP(j)) < 0.001)) continue;
-      n += 1.0;
-      lin.ANGL(1, j) = std::fmod(lin.ANGL(1, j) + n * 1e-6, 400.0);
-      lin.ANGL(2, j) = std::fmod(lin.ANGL(2, j) - n * 1e-6, 400.0);
+  separate_twin_lines(lin, zaehl.NLIN);
+}
+
+void separate_twin_lines(Lines& lin, int32_t NLIN) {
+  // Only lines between the same two end points can be twins: the lines ordered by their pair
+  // of end points (then by number) put each pair's lines next to each other, and within a
+  // pair the lines are compared as i < j in ascending order, which moves every bearing by the
+  // same steps in the same order as comparing all pairs of lines.
+  static Array1<int32_t, kMaxLin> order;
+  const int32_t nlin = std::clamp<int32_t>(NLIN, 0, kMaxLin);
+  auto ends = [&lin](int32_t l) {
+    return std::pair{std::min(lin.LLP1(l), lin.LLP2(l)), std::max(lin.LLP1(l), lin.LLP2(l))};
+  };
+  for (int32_t l = 1; l <= nlin; ++l) order(l) = l;
+  std::sort(order.data(), order.data() + nlin, [&ends](int32_t a, int32_t b) {
+    const auto ea = ends(a), eb = ends(b);
+    return ea < eb || (ea == eb && a < b);
+  });
+  for (int32_t first = 1; first <= nlin;) {
+    int32_t last = first;
+    while (last < nlin && ends(order(last + 1)) == ends(order(first))) ++last;
+    for (int32_t a = first; a < last; ++a) {
+      const int32_t i = order(a);
+      double n = 0.0;
+      for (int32_t b = a + 1; b <= last; ++b) {
+        const int32_t j = order(b);
+        if (!(std::fabs(lin.YLSP(i) - lin.YLSP(j)) < 0.001 && std::fabs(lin.XLSP(i) - lin.XLSP(j)) < 0.001)) continue;
+        n += 1.0;
+        lin.ANGL(1, j) = std::fmod(lin.ANGL(1, j) + n * 1e-6, 400.0);
+        lin.ANGL(2, j) = std::fmod(lin.ANGL(2, j) - n * 1e-6, 400.0);
+      }
     }
+    first = last + 1;
   }
 }
 
