@@ -5,12 +5,14 @@
 // millionths of a metre of an end of i, and a crossing puts the intersection point on both
 // sections. SCHLPR therefore finds the partners of i through a uniform grid of cells over the
 // lower-left corners of the boxes (widened by a margin far above the rounding of the frame
-// coordinates), hashed into NSTR buckets, and compares them in ascending order of j with the
-// same per-pair rule as the full scan, so that messages, bearing exchanges and their order are
-// those of comparing all pairs. The cells hold the largest box up to twice the extent of 99 in
-// 100 boxes; the grid keeps a copy of each box next to its section, so that a query reads its
-// buckets in one sweep. Boxes larger than the cell, or with coordinates too large for a cell
-// number, are compared with every section directly.
+// coordinates), and compares them in ascending order of j with the same per-pair rule as the
+// full scan, so that messages, bearing exchanges and their order are those of comparing all
+// pairs. The cells hold the largest box up to twice the extent of 99 in 100 boxes. They go into
+// four buckets per section, each row of cells into consecutive buckets from a hashed start, and
+// the grid keeps a copy of each box next to its section: a query reads short runs of the table,
+// mostly the ones the query before it read. Boxes larger than the cell are found through a list
+// by their lower y edge; boxes with coordinates too large for a cell number, and queries over
+// too many cells, are compared with every section directly.
 #include "network/loop_preparation.h"
 
 #include <algorithm>
@@ -197,11 +199,18 @@ struct Grid {
   double reach = 1.0;  // a little more than c: how far below box i a small box meeting it may start
   int32_t H = 1;       // hashed buckets
   int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / c)); }
+  // Bucket of a cell, 0 to H - 1. Each row of cells starts at a hashed bucket and runs on
+  // through consecutive ones (after H - 1 comes 0): bucket(cy, cx + 1) is bucket(cy, cx) + 1
+  // modulo H, so that a query reads the cells of a row as one run of the bucket table, and
+  // the queries of the sections after it along a line read the same runs again.
   int32_t bucket(int64_t cy, int64_t cx) const {
     uint64_t h = static_cast<uint64_t>(cy) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(cx) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= h >> 29;
+    h *= 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 32;
-    return static_cast<int32_t>(h % static_cast<uint64_t>(H));
+    const int64_t row = static_cast<int64_t>(h % static_cast<uint64_t>(H));
+    const int64_t col = (cx % H + H) % H;
+    return static_cast<int32_t>((row + col) % H);
   }
 };
 
@@ -212,10 +221,21 @@ struct CellBox {
   int32_t s;
 };
 
-// The grid's boxes by bucket, the run of bucket k from SBCEL(k) to SBCEL(k + 1) - 1.
-Array1<CellBox, kMaxStr>& cell_boxes() {
-  static Array1<CellBox, kMaxStr> boxes;
-  return boxes;
+// Buckets per section: with four, most cells of a query find their bucket empty or holding
+// only their own boxes.
+constexpr int32_t kBucketsPerSection = 4;
+
+// The grid: its boxes by bucket, the run of bucket k from start(k) to start(k + 1) - 1, and
+// the last section whose query read each bucket.
+struct CellTable {
+  Array1<int32_t, kBucketsPerSection * kMaxStr + 1> start;
+  Array1<int32_t, kBucketsPerSection * kMaxStr> read_by;
+  Array1<CellBox, kMaxStr> boxes;
+};
+
+CellTable& cell_table() {
+  static CellTable t;
+  return t;
 }
 
 }  // namespace
@@ -235,9 +255,20 @@ void RIW(double DY, double DX, double& T) {
 void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, const KAPAZ& kapaz) {
   int32_t k = 0;
   int32_t JS = 0, IR = 0, NS = 0, KA = 0, KE = 0, LS = 0, ISP = 0;
+  // The end bearing is the one of the line's last section that is no spur: computed once, when
+  // the line (or, in a damaged sequence, the sequence) ends.
+  int32_t last_a = 0, last_e = 0;
+  bool pending = false;
+  auto end_bearing = [&]() {
+    if (pending) RIW(pts.YPTR(last_a) - pts.YPTR(last_e), pts.XPTR(last_a) - pts.XPTR(last_e), lin.ANGL(2, k));
+    pending = false;
+  };
   while (true) {
     GIBSTR(sec, zaehl, kapaz, JS, IR, NS, KA, KE, LS, ISP);
-    if (NS == 0) break;
+    if (NS == 0) {
+      end_bearing();
+      break;
+    }
     if (std::abs(NS) == 1) {
       // First section of a line: the start bearing and the first point of the centroid.
       k += 1;
@@ -247,7 +278,9 @@ void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, co
       lin.KLSP(k) = 1;
     }
     if (ISP == 0) {
-      RIW(pts.YPTR(KA) - pts.YPTR(KE), pts.XPTR(KA) - pts.XPTR(KE), lin.ANGL(2, k));
+      last_a = KA;
+      last_e = KE;
+      pending = true;
       lin.YLSP(k) += pts.YPTR(KE);
       lin.XLSP(k) += pts.XPTR(KE);
       lin.KLSP(k) += 1;
@@ -256,6 +289,7 @@ void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, co
       sec.LSLI(LS) = -k;
     }
     if (NS < 0) {
+      end_bearing();
       lin.YLSP(k) /= lin.KLSP(k);
       lin.XLSP(k) /= lin.KLSP(k);
     }
@@ -345,7 +379,7 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   // that only boxes far larger than the rest stay out of the grid, not the upper tail of a
   // network of sections of nearly one length.
   Grid g;
-  g.H = std::max<int32_t>(n, 1);
+  g.H = std::max<int32_t>(kBucketsPerSection * std::min<int32_t>(n, kMaxStr), 1);
   if (nidx > 0) {
     double* ext = &sec.SBEXT(1);
     const int32_t q = std::min<int32_t>(nidx - 1, static_cast<int32_t>(0.99 * nidx));
@@ -365,7 +399,12 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   };
 
   // Counting sort of the small boxes into the buckets of their lower-left corners.
-  for (int32_t k = 1; k <= g.H + 1; ++k) sec.SBCEL(k) = 0;
+  CellTable& table = cell_table();
+  auto& start = table.start;
+  auto& boxes = table.boxes;
+  auto& read_by = table.read_by;
+  for (int32_t k = 1; k <= g.H; ++k) read_by(k) = 0;
+  for (int32_t k = 1; k <= g.H + 1; ++k) start(k) = 0;
   // The boxes that stay out of the grid: those with a coordinate out of its reach, met by
   // every query, and the large ones, by their lower y edge in blocks that know the highest
   // upper y edge among them (in SBEXT, free again), so that a query skips every block of
@@ -373,7 +412,7 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   int32_t nbig = 0, nwide = 0;
   for (int32_t s = 1; s <= n; ++s) {
     if (small(s)) {
-      sec.SBCEL(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
+      start(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
     } else if (indexable(sec, s)) {
       sec.SBBGY(++nwide) = s;
     } else {
@@ -393,20 +432,19 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   }
   int32_t next = 1;
   for (int32_t k = 1; k <= g.H; ++k) {
-    const int32_t count = sec.SBCEL(k);
-    sec.SBCEL(k) = next;
+    const int32_t count = start(k);
+    start(k) = next;
     next += count;
   }
-  sec.SBCEL(g.H + 1) = next;
-  Array1<CellBox, kMaxStr>& boxes = cell_boxes();
+  start(g.H + 1) = next;
   for (int32_t s = 1; s <= n; ++s) {
     if (!small(s)) continue;
     const int32_t k = g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1;
-    boxes(sec.SBCEL(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
-    sec.SBCEL(k) += 1;
+    boxes(start(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
+    start(k) += 1;
   }
-  for (int32_t k = g.H; k >= 2; --k) sec.SBCEL(k) = sec.SBCEL(k - 1);
-  sec.SBCEL(1) = 1;
+  for (int32_t k = g.H; k >= 2; --k) start(k) = start(k - 1);
+  start(1) = 1;
 
   for (int32_t i = 1; i < n; ++i) {
     Frame f;
@@ -429,17 +467,16 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
       }
       continue;
     }
-    // Every box lies in one bucket: a bucket that two of the query's cells share is read once.
-    int32_t seen[kMaxQueryCells];
-    int32_t nseen = 0;
+    // The cells of each row of the query, bucket after bucket. Every box lies in one bucket,
+    // and a bucket that two rows share is read once.
     const CellBox q{sec.SBY1(i), sec.SBY2(i), sec.SBX1(i), sec.SBX2(i), i};
     int32_t nk = 0;
     for (int64_t cy = cy1; cy <= cy2; ++cy) {
-      for (int64_t cx = cx1; cx <= cx2; ++cx) {
-        const int32_t k = g.bucket(cy, cx) + 1;
-        if (std::find(seen, seen + nseen, k) != seen + nseen) continue;
-        seen[nseen++] = k;
-        for (int32_t e = sec.SBCEL(k); e < sec.SBCEL(k + 1); ++e) {
+      int32_t k = g.bucket(cy, cx1) + 1;
+      for (int64_t cx = cx1; cx <= cx2; ++cx, k = k == g.H ? 1 : k + 1) {
+        if (read_by(k) == i) continue;
+        read_by(k) = i;
+        for (int32_t e = start(k); e < start(k + 1); ++e) {
           const CellBox& b = boxes(e);
           // The test of overlap(), on the copies.
           if (b.s <= i || q.y2 < b.y1 || b.y2 < q.y1 || q.x2 < b.x1 || b.x2 < q.x1) continue;

@@ -26,6 +26,7 @@ struct Shape {
   double far;         // share of sections to a random point anywhere
   double missing;     // share of points without coordinates (the missing marker)
   double lattice = 0.0;  // when set: steps of exactly this length along an axis, m
+  double y0 = 3500000.0, x0 = 5800000.0;  // centre of the square of 2 km the points stay in, m
 };
 
 class PlanarityIndex : public ::testing::TestWithParam<Shape> {
@@ -41,7 +42,7 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
     Points& p = m->pts;
     const int n = sh.points;
     m->zaehl.NPKT = n;
-    double y = 3500000.0, x = 5800000.0;
+    double y = sh.y0, x = sh.x0;
     for (int k = 1; k <= n; ++k) {
       p.PPKZ(k) = 100000.0 + k;
       if (k > 1 && u01(rng) < sh.dup) {
@@ -61,8 +62,8 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
         y += (u01(rng) * 2 - 1) * sh.step;
         x += (u01(rng) * 2 - 1) * sh.step;
       }
-      if (y < 3499000.0 || y > 3501000.0) y = 3500000.0 + (u01(rng) - 0.5) * 1000;
-      if (x < 5799000.0 || x > 5801000.0) x = 5800000.0 + (u01(rng) - 0.5) * 1000;
+      if (y < sh.y0 - 1000.0 || y > sh.y0 + 1000.0) y = sh.y0 + (u01(rng) - 0.5) * 1000;
+      if (x < sh.x0 - 1000.0 || x > sh.x0 + 1000.0) x = sh.x0 + (u01(rng) - 0.5) * 1000;
       if (u01(rng) < 0.3) {
         y = std::round(y);
         x = std::round(x);
@@ -176,7 +177,9 @@ TEST_F(PlanarityIndexTiny, FewSectionsShareBucketsAndComparePartnersOnce) {
   int crossings = 0, coincident = 0, exchanged_any = 0;
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     int exchanged = 0;
-    const std::string scan = same_as_scan(Shape{seed, 4 + static_cast<int>(seed % 9), 30, 0.1, 0.2, 0.0}, exchanged);
+    Shape sh{seed, 4 + static_cast<int>(seed % 9), 30, 0.1, 0.2, 0.0};
+    if (seed % 2 == 0) sh.y0 = sh.x0 = 0.0;  // cells on both sides of 0
+    const std::string scan = same_as_scan(sh, exchanged);
     crossings += count(scan, "SCHNEIDEN SICH");
     coincident += count(scan, "LAGEIDENTISCH");
     exchanged_any += exchanged;
@@ -198,7 +201,10 @@ INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
                                            // Sections of nearly one length on a lattice: the
                                            // cells just hold the longest of them.
                                            Shape{8, 3000, 0, 0.02, 0.004, 0.0, 30.0},
-                                           Shape{9, 4000, 0, 0.01, 0.002, 0.001, 7.0}));
+                                           Shape{9, 4000, 0, 0.01, 0.002, 0.001, 7.0},
+                                           // Around the origin: cells on both sides of 0.
+                                           Shape{10, 3000, 30, 0.02, 0.004, 0.0, 0.0, 0.0, 0.0},
+                                           Shape{11, 3000, 0, 0.02, 0.004, 0.0, 20.0, -300.0, 200.0}));
 
 }  // namespace
 }  // namespace tarvo8
