@@ -1,22 +1,19 @@
 // The network steps after the solution on the capacity network of the whole-run benchmark
-// (65000 points, mixed identifiers, every default listing), against the reading steps of the
-// same network: the planarity check (whose seam of crossing sections it reports), the line
-// bearings with the twin lines, and the line list in an iterating and in the final pass.
+// (65000 points, mixed identifiers, every default listing), against the whole run on the same
+// network: the planarity check (which reports the seam of crossing sections), the line bearings
+// with the twin lines, and the line list in an iterating and in the final pass. Each ratio is
+// about the share of the step in one pass of the run.
 //
-// The steps work on the tables a run stopped after the adjustment (switch 10 = 1) leaves,
-// restored before every iteration outside the timing where the step changes them. Ratios of
-// one run are printed at the end; absolute times depend on the machine and are not the figures
-// to quote.
+// The steps work on the tables the whole run leaves, restored before every iteration outside
+// the timing where the step changes them. Ratios of one run are printed at the end; absolute
+// times depend on the machine and are not the figures to quote.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "control/control_step.h"
-#include "data/key_file.h"
-#include "data/point_files.h"
-#include "data/sections_file.h"
 #include "model/model.h"
 #include "network/line_list.h"
 #include "network/loop_preparation.h"
@@ -45,8 +42,7 @@ const Network& network() {
     net = std::make_unique<Network>();
     const std::string& root = scratch().root();
     if (root.empty()) return *net;
-    NetworkShape shape;  // 65000 points, mixed identifiers, every default listing
-    shape.control_extra = "10=1";
+    const NetworkShape shape;  // 65000 points, mixed identifiers, every default listing
     net->ok = write_network(root, shape, net->files);
   }
   return *net;
@@ -67,8 +63,8 @@ Model& work_model() {
   return *m;
 }
 
-// The tables after the run stopped behind the adjustment, made once.
-const Model* after_adjustment(std::string& error) {
+// The tables after the whole run, made once.
+const Model* after_run(std::string& error) {
   static std::unique_ptr<Model> base;
   static std::string base_error;
   if (base || !base_error.empty()) {
@@ -93,8 +89,8 @@ const Model* after_adjustment(std::string& error) {
   return base.get();
 }
 
-// The reading part of a run: reset, control step and the three readers.
-void Reading(benchmark::State& state) {
+// The whole run, as the host calls it (the result files it makes are removed first).
+void WholeRun(benchmark::State& state) {
   const Network& net = network();
   if (!net.ok) {
     state.SkipWithError("cannot write the network");
@@ -102,26 +98,16 @@ void Reading(benchmark::State& state) {
   }
   const Text<256> ini = ini_text(net.files.ini);
   UnitTable units;
-  Model& m = work_model();
   for (auto _ : state) {
-    Cmeld CMELD;
-    int32_t IERR = 0;
-    m.kanal = KANAL{};
-    m.seikon = SEIKON{};
-    m.kapaz = KAPAZ{};
-    INIINI(m.kapaz, m.pts, m.sec, m.lin, m.nod, m.ap, m.loops, m.keys);
-    ControlBlocks cb{units, m.kanal, m.titel, m.schalt, m.hform, m.hfakt, m.ausgl, m.seikon};
-    STEUER(IERR, CMELD, ini, kUnitSecondary, kUnitIni, cb, system_clock_now());
-    Listing lst{units, m.kanal, m.seikon, m.titel};
-    if (IERR == 0) BEOLIS(IERR, CMELD, m.pts, m.sec, m.keys, m.zaehl, m.schalt, m.pbaum, m.kapaz, lst);
-    if (IERR == 0) KEYLIS(m.keys, m.zaehl, m.schalt, lst);
-    if (IERR == 0) {
-      NIPLIS(IERR, CMELD, kUnitSecondary, m.pts, m.ap, m.zaehl, m.schalt, m.bezsys, m.label, m.fehlw, m.pkopf,
-             m.hform, m.kapaz, m.pbaum, lst);
-    }
-    units.close_all();
-    if (IERR != 0) {
-      state.SkipWithError(failure(IERR, CMELD).c_str());
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove(net.files.listing, ec);
+    state.ResumeTiming();
+    Cmeld cmeld;
+    int32_t ierr = -1;
+    run(ierr, cmeld, ini, work_model(), units);
+    if (ierr != 0) {
+      state.SkipWithError(failure(ierr, cmeld).c_str());
       return;
     }
   }
@@ -131,7 +117,7 @@ enum class Step { Planarity, Bearings, LineListIterating, LineListFinal };
 
 void NetworkStep(benchmark::State& state, Step step) {
   std::string error;
-  const Model* base = after_adjustment(error);
+  const Model* base = after_run(error);
   if (base == nullptr) {
     state.SkipWithError(error.c_str());
     return;
@@ -173,22 +159,20 @@ void NetworkStep(benchmark::State& state, Step step) {
 
 std::vector<RatioReporter::Ratio> ratios() {
   return {
-      {"Planarity/SCHLPR", "Reading", "SCHLPR / reading steps"},
-      {"Bearings/SCHLVR", "Reading", "SCHLVR / reading steps"},
-      {"LineList/iterating", "Reading", "iterating LVZ pass / reading steps"},
-      {"LineList/final", "Reading", "final LVZ pass / reading steps"},
+      {"Planarity/SCHLPR", "WholeRun", "SCHLPR / whole run"},
+      {"Bearings/SCHLVR", "WholeRun", "SCHLVR / whole run"},
+      {"LineList/iterating", "WholeRun", "iterating LVZ pass / whole run"},
+      {"LineList/final", "WholeRun", "final LVZ pass / whole run"},
   };
 }
 
 void register_all() {
-  benchmark::RegisterBenchmark("Reading", Reading)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("WholeRun", WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime();
   const std::pair<const char*, Step> steps[] = {{"Planarity/SCHLPR", Step::Planarity},
                                                 {"Bearings/SCHLVR", Step::Bearings},
                                                 {"LineList/iterating", Step::LineListIterating},
                                                 {"LineList/final", Step::LineListFinal}};
-  for (const auto& [name, step] : steps) {
-    benchmark::RegisterBenchmark(name, NetworkStep, step)->Unit(benchmark::kMillisecond)->UseRealTime();
-  }
+  for (const auto& [name, step] : steps) benchmark::RegisterBenchmark(name, NetworkStep, step)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace
