@@ -88,19 +88,16 @@ struct Sections {
   Array1<int32_t, kMaxStr> LISQ;
 
   // Work tables of the planarity check (SCHLPR), written by nothing else: each section's
-  // bounding box widened by the check's margin (m), the sections ordered by the hashed grid
-  // cell of their box's lower-left corner, and the candidate partners of one section.
+  // bounding box widened by the check's margin (m), the sections the grid does not hold, and
+  // the candidate partners of one section.
   Array1<double, kMaxStr> SBY1;        // least easting of the box, m
   Array1<double, kMaxStr> SBY2;        // largest easting of the box, m
   Array1<double, kMaxStr> SBX1;        // least northing of the box, m
   Array1<double, kMaxStr> SBX2;        // largest northing of the box, m
   Array1<double, kMaxStr> SBEXT;       // box extents, for the choice of the cell size, m
-  Array1<int32_t, kMaxStr + 1> SBCEL;  // start of each hashed cell's run in SBORD
-  Array1<int32_t, kMaxStr> SBORD;      // sections by hashed cell
   Array1<int32_t, kMaxStr> SBBIG;      // sections too far out for the grid, ascending
   Array1<int32_t, kMaxStr> SBBGY;      // sections too large for its cells, by lower y edge
   Array1<int32_t, kMaxStr> SBKND;      // candidate partners j > i of one section i
-  Array1<int32_t, kMaxStr> SBMRK;      // the last section i that took j as a candidate
 
   Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };
