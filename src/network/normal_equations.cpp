@@ -91,7 +91,8 @@ class Helpers {
   template <class Job>
   void run(const Job& job) {
     if (!crew_) crew_.emplace(loop_threads());
-    crew_->run(job);
+    // More parts than members, so that those who come first take over the parts of the late.
+    crew_->run(job, 2 * crew_->size());
   }
 
  private:

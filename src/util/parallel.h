@@ -85,17 +85,19 @@ class Beside {
 };
 
 // Threads that share many short jobs, one after the other (the columns of one pivot, pivot by
-// pivot): run(job) has every member, the caller included, do job(part, parts) and returns when
-// all parts are done. The members wait for the next job spinning, then yielding, so a job
-// costs no more than a few microseconds to hand out. A member that cannot be started leaves
-// the crew smaller; a crew of one runs every job on the caller's thread.
+// pivot): run(job, parts) has job(part, parts) done for every part 0 to parts - 1 and returns
+// when all are done. The members, the caller included, claim the parts one by one, so a
+// member that the system has not scheduled leaves its parts to the others instead of holding
+// up the job. Between jobs the members wait spinning, then yielding, so a job costs no more
+// than a few microseconds to hand out. A member that cannot be started leaves the crew
+// smaller; a crew of one runs every job on the caller's thread.
 class Crew {
  public:
   explicit Crew(int size) {
     const int want = std::clamp(size, 1, kMaxLoopThreads);
     for (int i = 1; i < want; ++i) {
       try {
-        members_[size_ - 1] = std::thread([this, part = size_] { serve(part); });
+        members_[size_ - 1] = std::thread([this] { serve(); });
       } catch (const std::system_error&) {
         break;
       }
@@ -112,17 +114,20 @@ class Crew {
   int size() const { return size_; }
 
   template <class Job>
-  void run(const Job& job) {
-    if (size_ == 1) {
-      job(0, 1);
+  void run(const Job& job, int parts) {
+    if (parts <= 0) return;
+    if (size_ == 1 || parts == 1) {
+      for (int part = 0; part < parts; ++part) job(part, parts);
       return;
     }
     job_ = [](const void* j, int part, int parts) { (*static_cast<const Job*>(j))(part, parts); };
     context_ = &job;
-    pending_.store(size_ - 1, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    job(0, size_);
-    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) {
+    parts_.store(parts, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    const uint64_t generation = (claim_.load(std::memory_order_relaxed) >> 32) + 1;
+    claim_.store(generation << 32, std::memory_order_release);
+    work(generation);
+    for (int spins = 0; done_.load(std::memory_order_acquire) != parts; ++spins) {
       if (spins > kSpins) std::this_thread::yield();
     }
   }
@@ -130,27 +135,43 @@ class Crew {
  private:
   static constexpr int kSpins = 2000;
 
-  void serve(int part) {
+  // Claims and does parts of the job of this generation until none is left.
+  void work(uint64_t generation) {
+    uint64_t c = claim_.load(std::memory_order_acquire);
+    int parts = parts_.load(std::memory_order_relaxed);
+    while ((c >> 32) == generation && static_cast<int>(c & 0xffffffffU) < parts) {
+      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        parts = parts_.load(std::memory_order_relaxed);
+        continue;
+      }
+      job_(context_, static_cast<int>(c & 0xffffffffU), parts);
+      done_.fetch_add(1, std::memory_order_acq_rel);
+      c = claim_.load(std::memory_order_acquire);
+    }
+  }
+
+  void serve() {
     uint64_t seen = 0;
     for (;;) {
-      uint64_t now = generation_.load(std::memory_order_acquire);
+      uint64_t now = claim_.load(std::memory_order_acquire) >> 32;
       for (int spins = 0; now == seen; ++spins) {
         if (stop_.load(std::memory_order_acquire)) return;
         if (spins > kSpins) std::this_thread::yield();
-        now = generation_.load(std::memory_order_acquire);
+        now = claim_.load(std::memory_order_acquire) >> 32;
       }
       seen = now;
-      job_(context_, part, size_);
-      pending_.fetch_sub(1, std::memory_order_acq_rel);
+      work(now);
     }
   }
 
   int size_ = 1;
   std::thread members_[kMaxLoopThreads];  // members 1 to size_ - 1 at index 0 to size_ - 2
+  // The job: written by the caller before it publishes a generation in claim_, read after.
   void (*job_)(const void*, int, int) = nullptr;
   const void* context_ = nullptr;
-  std::atomic<uint64_t> generation_{0};
-  std::atomic<int> pending_{0};
+  std::atomic<int> parts_{0};
+  std::atomic<uint64_t> claim_{0};  // generation of the job (high half), next part to claim (low half)
+  std::atomic<int> done_{0};         // parts of the job done
   std::atomic<bool> stop_{false};
 };
 

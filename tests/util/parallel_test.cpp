@@ -46,23 +46,29 @@ TEST(ParallelBlocks, CoverEveryIterationOnceInBlocksOfTheAskedSize) {
   }
 }
 
-TEST(Crew, EveryJobRunsEachPartOnceAndIsDoneWhenRunReturns) {
+TEST(Crew, EveryJobHasEachPartDoneOnceWhenRunReturns) {
   for (int size : {1, 2, loop_threads(), kMaxLoopThreads + 3}) {
     Crew crew(size);
     ASSERT_GE(crew.size(), 1);
     ASSERT_LE(crew.size(), std::min(std::max(size, 1), kMaxLoopThreads));
-    std::vector<std::atomic<int>> done(static_cast<std::size_t>(kMaxLoopThreads));
-    std::atomic<int> total{0};
-    for (int job = 1; job <= 2000; ++job) {
-      crew.run([&](int part, int parts) {
-        ASSERT_EQ(parts, crew.size());
-        done[static_cast<std::size_t>(part)]++;
-        total++;
-      });
-      // Every part of this job, and of none beyond it, has run when run() returns.
-      ASSERT_EQ(total, job * crew.size()) << "crew of " << crew.size();
+    for (int parts : {1, 3, 2 * crew.size(), 17}) {
+      std::vector<std::atomic<int>> done(static_cast<std::size_t>(parts));
+      std::atomic<int> total{0};
+      for (int job = 1; job <= 1000; ++job) {
+        crew.run(
+            [&](int part, int of) {
+              ASSERT_EQ(of, parts);
+              ASSERT_GE(part, 0);
+              ASSERT_LT(part, parts);
+              done[static_cast<std::size_t>(part)]++;
+              total++;
+            },
+            parts);
+        // Every part of this job, and of none beyond it, is done when run() returns.
+        ASSERT_EQ(total, job * parts) << "crew of " << crew.size() << ", " << parts << " parts";
+      }
+      for (int part = 0; part < parts; ++part) EXPECT_EQ(done[static_cast<std::size_t>(part)], 1000) << part;
     }
-    for (int part = 0; part < crew.size(); ++part) EXPECT_EQ(done[static_cast<std::size_t>(part)], 2000);
   }
 }
 
