@@ -1,7 +1,9 @@
 #include "data/point_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace tarvo8 {
 
@@ -39,6 +41,53 @@ bool index_in_step(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum) {
   return pts.KPIOK && pts.KPIN == zaehl.NPKT && pts.KPIT == pbaum.KPWURZ;
 }
 
+// ---- hash table from an identifier's bits to its point ----
+
+constexpr int kHashBits = std::countr_zero(static_cast<unsigned>(kPointHashSize));
+constexpr uint32_t kHashMask = kPointHashSize - 1;
+
+uint32_t hash_slot(uint64_t bits) {
+  bits ^= bits >> 29;
+  return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kHashBits));
+}
+
+// Enters point k with identifier X into the first free slot of its chain.
+void enter_hash(Points& pts, int32_t k, double X) {
+  uint32_t s = hash_slot(std::bit_cast<uint64_t>(X));
+  for (int probes = 0; probes < kPointHashSize; ++probes) {
+    PointHashSlot& slot = pts.KPHT(static_cast<int>(s) + 1);
+    if (slot.run != pts.KPHR) {
+      slot.point = k;
+      slot.run = pts.KPHR;
+      return;
+    }
+    s = (s + 1) & kHashMask;
+  }
+}
+
+// A new run's first insert frees every slot by taking the next run number; only when the
+// numbers wrap around are the slots cleared.
+void start_hash(Points& pts) {
+  if (++pts.KPHR == 0) {
+    pts.KPHT.fill(PointHashSlot{});
+    pts.KPHR = 1;
+  }
+}
+
+// ---- the index: an AVL tree over the point numbers, ordered by identifier ----
+
+// An AVL tree of 65000 nodes is at most 23 levels deep; a longer way down means the index
+// is damaged, and the search then walks the tree instead.
+constexpr int kMaxIndexDepth = 48;
+
+// The way down the index to where X belongs: the nodes met and whether it went right from
+// each.
+struct IndexPath {
+  int32_t node[kMaxIndexDepth];
+  bool right[kMaxIndexDepth];
+  int depth = 0;
+};
+
 // The step into point k, from its parent link; false when the link does not match the tree.
 bool step_into(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, int32_t k, int32_t& step) {
   const int32_t p = pts.KPAR(k);
@@ -65,21 +114,31 @@ bool step_into(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, int32_
 // descent stops at the upper of the two: P when S lies in P's right subtree (P has a right
 // child), else S. When neither is near, the descent ends where the link towards X is a
 // thread: at P when P has no right child, else at S, which then has no left child. Returns
-// false when the index or the parent links do not agree with the tree.
-bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X, int32_t& K, Path& path) {
+// false when the index or the parent links do not agree with the tree. way receives the way
+// down the index, where an insert of X hangs its node.
+bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X, int32_t& K, Path& path,
+            IndexPath& way) {
   int32_t P = 0;
   int32_t S = 0;
+  double keyP = 0.0;
+  double keyS = 0.0;
+  way.depth = 0;
   for (int32_t t = pts.KPIW; t != 0;) {
-    if (X < pts.PPKZ(t)) {
-      S = t;
-      t = pts.KPIL(t);
-    } else if (X > pts.PPKZ(t)) {
-      P = t;
-      t = pts.KPIR(t);
-    } else {
+    if (t < 1 || t > zaehl.NPKT || way.depth == kMaxIndexDepth) return false;
+    const PointIndexNode& n = pts.KPIX(t);
+    if (X == n.key) {
       K = t;
       return true;
     }
+    // Either way is as likely as the other: selects rather than branches.
+    const bool right = X > n.key;
+    way.node[way.depth] = t;
+    way.right[way.depth++] = right;
+    P = right ? t : P;
+    keyP = right ? n.key : keyP;
+    S = right ? S : t;
+    keyS = right ? keyS : n.key;
+    t = right ? n.right : n.left;
   }
   // P and S must be neighbours in the tree too, by the thread of the one that has it.
   if (P != 0 && S != 0) {
@@ -91,8 +150,8 @@ bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X,
   } else {
     return false;
   }
-  const bool near_p = P != 0 && std::fabs(X - pts.PPKZ(P)) <= kPointTolerance;
-  const bool near_s = S != 0 && std::fabs(X - pts.PPKZ(S)) <= kPointTolerance;
+  const bool near_p = P != 0 && std::fabs(X - keyP) <= kPointTolerance;
+  const bool near_s = S != 0 && std::fabs(X - keyS) <= kPointTolerance;
   if (near_p && near_s) {
     K = pts.KPBG(P) > 0 ? P : S;
     return true;
@@ -167,58 +226,70 @@ int32_t attach(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, double X, int32_t K, con
   return N;
 }
 
-// The index is an AVL tree over the point numbers, ordered by PPKZ.
-int height(const Points& pts, int32_t t) { return t == 0 ? 0 : pts.KPIH(t); }
-
-void fix_height(Points& pts, int32_t t) {
-  pts.KPIH(t) = static_cast<int8_t>(1 + std::max(height(pts, pts.KPIL(t)), height(pts, pts.KPIR(t))));
+// Balances are right minus left height, -1 to +1 in a sound tree. The subtree under a leans
+// two levels to the right (lean +1) or left (-1) after an insert below it; its new root after
+// a single or double rotation, which brings it back to the height it had before the insert.
+int32_t rebalance(Points& pts, int32_t a, int lean) {
+  PointIndexNode& na = pts.KPIX(a);
+  int32_t& down = lean > 0 ? na.right : na.left;  // a's link to the heavy side
+  const int32_t c = down;
+  PointIndexNode& nc = pts.KPIX(c);
+  int32_t& c_in = lean > 0 ? nc.left : nc.right;  // c's link back towards a's side
+  if (pts.KPIB(c) != -lean) {
+    // Single rotation: c rises above a.
+    down = c_in;
+    c_in = a;
+    pts.KPIB(a) = 0;
+    pts.KPIB(c) = 0;
+    return c;
+  }
+  // Double rotation: c's inner child g rises above both.
+  const int32_t g = c_in;
+  PointIndexNode& ng = pts.KPIX(g);
+  int32_t& g_toward_a = lean > 0 ? ng.left : ng.right;
+  int32_t& g_toward_c = lean > 0 ? ng.right : ng.left;
+  c_in = g_toward_c;
+  down = g_toward_a;
+  g_toward_a = a;
+  g_toward_c = c;
+  const int8_t bg = pts.KPIB(g);
+  pts.KPIB(a) = static_cast<int8_t>(bg == lean ? -lean : 0);
+  pts.KPIB(c) = static_cast<int8_t>(bg == -lean ? lean : 0);
+  pts.KPIB(g) = 0;
+  return g;
 }
 
-int32_t rotate_right(Points& pts, int32_t t) {
-  const int32_t l = pts.KPIL(t);
-  pts.KPIL(t) = pts.KPIR(l);
-  pts.KPIR(l) = t;
-  fix_height(pts, t);
-  fix_height(pts, l);
-  return l;
-}
-
-int32_t rotate_left(Points& pts, int32_t t) {
-  const int32_t r = pts.KPIR(t);
-  pts.KPIR(t) = pts.KPIL(r);
-  pts.KPIL(r) = t;
-  fix_height(pts, t);
-  fix_height(pts, r);
-  return r;
-}
-
-// Inserts point n into the subtree under t; returns the subtree's new root. The recursion is
-// as deep as the index, at most about 1.44 log2 of the points (24 for 65000).
-int32_t index_insert(Points& pts, int32_t t, int32_t n) {
-  if (t == 0) {
-    pts.KPIL(n) = 0;
-    pts.KPIR(n) = 0;
-    pts.KPIH(n) = 1;
-    return n;
+// Hangs point n with identifier X at the end of the way down the index and rebalances on the
+// way back up, which ends at the first node whose height did not change.
+void index_insert(Points& pts, const IndexPath& way, int32_t n, double X) {
+  pts.KPIX(n) = PointIndexNode{X, 0, 0};
+  pts.KPIB(n) = 0;
+  auto link = [&](int i) -> int32_t& {  // the link from way.node[i] down the way
+    PointIndexNode& node = pts.KPIX(way.node[i]);
+    return way.right[i] ? node.right : node.left;
+  };
+  if (way.depth == 0) {
+    pts.KPIW = n;
+    return;
   }
-  if (pts.PPKZ(n) < pts.PPKZ(t)) {
-    pts.KPIL(t) = index_insert(pts, pts.KPIL(t), n);
-  } else {
-    pts.KPIR(t) = index_insert(pts, pts.KPIR(t), n);
+  link(way.depth - 1) = n;
+  for (int i = way.depth - 1; i >= 0; --i) {
+    const int32_t a = way.node[i];
+    const int lean = way.right[i] ? 1 : -1;
+    const int b = pts.KPIB(a) + lean;
+    if (b >= -1 && b <= 1) {
+      pts.KPIB(a) = static_cast<int8_t>(b);
+      if (b == 0) return;  // the lower side caught up: a kept its height
+      continue;            // a grew by one level
+    }
+    const int32_t top = rebalance(pts, a, lean);
+    if (i == 0) {
+      pts.KPIW = top;
+    } else {
+      link(i - 1) = top;
+    }
+    return;
   }
-  const int balance = height(pts, pts.KPIL(t)) - height(pts, pts.KPIR(t));
-  if (balance > 1) {
-    if (height(pts, pts.KPIL(pts.KPIL(t))) < height(pts, pts.KPIR(pts.KPIL(t))))
-      pts.KPIL(t) = rotate_left(pts, pts.KPIL(t));
-    return rotate_right(pts, t);
-  }
-  if (balance < -1) {
-    if (height(pts, pts.KPIR(pts.KPIR(t))) < height(pts, pts.KPIL(pts.KPIR(t))))
-      pts.KPIR(t) = rotate_right(pts, pts.KPIR(t));
-    return rotate_left(pts, t);
-  }
-  fix_height(pts, t);
-  return t;
 }
 
 // The parent links after attach(): N under K, or the folded chain's middle point under G with
@@ -237,8 +308,8 @@ void relink_parents(Points& pts, int32_t K, int32_t N, const Path& path, int32_t
 
 void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double X, int32_t mode,
             int32_t& K, int32_t& status) {
-  // 1. Empty tree. Its first point also starts the index and the parent links afresh: they
-  //    may still hold an earlier run's tree.
+  // 1. Empty tree. Its first point also starts the index, the parent links and the hash
+  //    table afresh: they may still hold an earlier run's tree.
   if (zaehl.NPKT == 0) {
     K = 0;
     status = 2;
@@ -253,32 +324,44 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     pts.PPKZ(1) = X;
     pbaum.KPWURZ = 1;
     pts.KPAR(1) = 0;
-    pts.KPIL(1) = 0;
-    pts.KPIR(1) = 0;
-    pts.KPIH(1) = 1;
+    pts.KPIX(1) = PointIndexNode{X, 0, 0};
+    pts.KPIB(1) = 0;
     pts.KPIW = 1;
     pts.KPIN = 1;
     pts.KPIT = 1;
     pts.KPIOK = std::isfinite(X);  // a NaN or an infinity has no distance to compare
     pts.KPIC = 1;
+    start_hash(pts);
+    enter_hash(pts, 1, X);
     K = 1;
     return;
   }
-  // The point of the last search again, as a sections file names the end of one section as
-  // the start of the next. While the index is in step, the tree holds only points that
-  // IPSUCH inserted, each after finding no point within the tolerance, so the identifiers
-  // lie more than the tolerance apart; one equal to X is then the only point within it, and
-  // the descent ends there.
-  const int32_t C = pts.KPIC;
-  if (C >= 1 && C <= zaehl.NPKT && pts.PPKZ(C) == X && index_in_step(pts, zaehl, pbaum)) {
-    K = C;
-    status = 1;
-    return;
+  // A point named again: while the index is in step, the tree holds only points that IPSUCH
+  // inserted, each after finding no point within the tolerance, so the identifiers lie more
+  // than the tolerance apart; one equal to X is then the only point within it, and the
+  // descent ends there. The point of the last search comes first, as a sections file names
+  // the end of one section as the start of the next; then the hash table.
+  if (index_in_step(pts, zaehl, pbaum)) {
+    const int32_t C = pts.KPIC;
+    if (C >= 1 && C <= zaehl.NPKT && pts.PPKZ(C) == X) {
+      K = C;
+      status = 1;
+      return;
+    }
+    const int32_t H = hashed_point(pts, zaehl, X);
+    if (H != 0) {
+      K = H;
+      pts.KPIC = H;
+      status = 1;
+      return;
+    }
   }
   // 2. The end point of the descent: from the index while it is in step with the tree, else
   //    by the descent itself. An insert made without the index leaves it behind for good.
   Path path;
-  const bool indexed = index_in_step(pts, zaehl, pbaum) && std::isfinite(X) && locate(pts, zaehl, pbaum, X, K, path);
+  IndexPath way;
+  const bool indexed =
+      index_in_step(pts, zaehl, pbaum) && std::isfinite(X) && locate(pts, zaehl, pbaum, X, K, path, way);
   if (!indexed) {
     K = descend(pts, pbaum, X, path);
     if (mode == 1) pts.KPIOK = false;
@@ -304,7 +387,8 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   const int32_t N = attach(pts, zaehl, pbaum, X, K, path, top);
   if (indexed) {
     relink_parents(pts, K, N, path, top);
-    pts.KPIW = index_insert(pts, pts.KPIW, N);
+    index_insert(pts, way, N, X);
+    enter_hash(pts, N, X);
     pts.KPIN = zaehl.NPKT;
     pts.KPIT = pbaum.KPWURZ;
     pts.KPIC = N;
@@ -312,6 +396,20 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   // 8.
   K = N;
   status = 2;
+}
+
+int32_t hashed_point(const Points& pts, const ZAEHL& zaehl, double X) {
+  if (pts.KPHR == 0) return 0;
+  const uint64_t bits = std::bit_cast<uint64_t>(X);
+  uint32_t s = hash_slot(bits);
+  for (int probes = 0; probes < kPointHashSize; ++probes) {
+    const PointHashSlot& slot = pts.KPHT(static_cast<int>(s) + 1);
+    if (slot.run != pts.KPHR) return 0;
+    const int32_t k = slot.point;
+    if (k >= 1 && k <= zaehl.NPKT && std::bit_cast<uint64_t>(pts.PPKZ(k)) == bits) return k;
+    s = (s + 1) & kHashMask;
+  }
+  return 0;
 }
 
 int32_t IPSORT(int32_t K, const Points& pts, const ZAEHL& zaehl) {

@@ -10,6 +10,23 @@
 
 namespace tarvo8 {
 
+// A node of the point search's index: the point's identifier (its PPKZ) beside the links,
+// so that a step down the index reads one place in memory.
+struct PointIndexNode {
+  double key = 0.0;
+  int32_t left = 0;   // left child, 0 for none
+  int32_t right = 0;  // right child, 0 for none
+};
+
+// A slot of the point search's hash table: a point, and the run that entered it.
+struct PointHashSlot {
+  int32_t point = 0;
+  uint32_t run = 0;
+};
+// Twice the points at least, so that a search probes few slots; a power of two.
+inline constexpr int kPointHashSize = 1 << 17;
+static_assert(kPointHashSize >= 2 * kMaxPkt && (kPointHashSize & (kPointHashSize - 1)) == 0);
+
 // Points, indexed by point number (order of first appearance in the sections file).
 struct Points {
   Array1<double, kMaxPkt> PPKZ;   // identifier: district * 100000 + point number
@@ -44,15 +61,18 @@ struct Points {
   // same identifiers instead of walking the tree, and keeps each point's parent for the
   // folding of three-point chains. Valid while KPIOK holds and the index still counts NPKT
   // points under the root KPIT = KPWURZ; the first insert of a run starts them afresh.
-  Array1<int32_t, kMaxPkt> KPAR;  // parent in the point tree, 0 for the root
-  Array1<int32_t, kMaxPkt> KPIL;  // left child in the index, 0 for none
-  Array1<int32_t, kMaxPkt> KPIR;  // right child in the index, 0 for none
-  Array1<int8_t, kMaxPkt> KPIH;   // height of the index subtree under the point
+  // An identifier named again is found by its bits in a hash table; a slot belongs to the
+  // run whose number KPHR it carries, so a new run needs no clearing.
+  Array1<int32_t, kMaxPkt> KPAR;             // parent in the point tree, 0 for the root
+  Array1<PointIndexNode, kMaxPkt> KPIX;      // index node of the point
+  Array1<int8_t, kMaxPkt> KPIB;              // balance of the index node: right minus left height
+  Array1<PointHashSlot, kPointHashSize> KPHT;  // hash table from identifier to point
   int32_t KPIW = 0;               // root of the index
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree
   int32_t KPIC = 0;               // point the last search found or inserted, 0 for none
+  uint32_t KPHR = 0;              // number of the run the hash table's live slots carry
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;

@@ -168,6 +168,9 @@ class PointTreeEquivalence : public ::testing::Test {
     }
     ASSERT_TRUE(same_tables());
     ASSERT_TRUE(same_walk());
+    if (indexed()) {
+      ASSERT_TRUE(index_sound());
+    }
   }
   // Both tables start a new run, the way the sections reader does: only the count is reset.
   void new_run() {
@@ -200,6 +203,43 @@ class PointTreeEquivalence : public ::testing::Test {
         return ::testing::AssertionFailure() << "KPBG(" << k << ") " << fast->pts.KPBG(k) << " vs " << ref->pts.KPBG(k);
     }
     return ::testing::AssertionFailure() << "tables differ";
+  }
+  // The index of the fast table, while in step, is a height-balanced search tree over all NPKT
+  // points: keys equal to the identifiers and ascending in order, every balance the difference
+  // of the heights (at most one), every point reachable by its identifier through the hash.
+  ::testing::AssertionResult index_sound() const {
+    const Points& p = fast->pts;
+    const int32_t n = fast->zaehl.NPKT;
+    std::vector<int32_t> order;
+    std::string fault;
+    // Returns the height of the subtree under t.
+    auto visit = [&](auto&& self, int32_t t, int level) -> int {
+      if (t == 0 || !fault.empty()) return 0;
+      if (t < 1 || t > n || level > 30) {
+        fault = "node " + std::to_string(t) + " out of range or too deep";
+        return 0;
+      }
+      const int hl = self(self, p.KPIX(t).left, level + 1);
+      order.push_back(t);
+      const int hr = self(self, p.KPIX(t).right, level + 1);
+      if (p.KPIB(t) != hr - hl || hr - hl > 1 || hl - hr > 1)
+        fault = "balance of " + std::to_string(t) + " is " + std::to_string(p.KPIB(t)) + ", heights " +
+                std::to_string(hl) + " " + std::to_string(hr);
+      if (std::memcmp(&p.KPIX(t).key, &p.PPKZ(t), sizeof(double)) != 0) fault = "key of " + std::to_string(t);
+      return 1 + std::max(hl, hr);
+    };
+    visit(visit, p.KPIW, 1);
+    if (!fault.empty()) return ::testing::AssertionFailure() << fault;
+    if (static_cast<int32_t>(order.size()) != n)
+      return ::testing::AssertionFailure() << order.size() << " index nodes for " << n << " points";
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (!(p.PPKZ(order[i - 1]) < p.PPKZ(order[i]))) return ::testing::AssertionFailure() << "keys out of order at " << i;
+    }
+    for (int32_t k = 1; k <= n; ++k) {
+      const int32_t h = hashed_point(p, fast->zaehl, p.PPKZ(k));
+      if (h != k) return ::testing::AssertionFailure() << "the hash gives point " << h << " for point " << k;
+    }
+    return ::testing::AssertionSuccess();
   }
   static std::vector<int32_t> walk(const Model& m) {
     std::vector<int32_t> out;
@@ -542,6 +582,40 @@ TEST_F(PointTreeEquivalence, ThePointOfTheLastSearchNamedAgain) {
     run(ops);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(indexed());
+  }
+}
+
+}  // namespace
+}  // namespace tarvo8
+
+namespace tarvo8 {
+namespace {
+
+// The hash table's slots belong to the run that entered them: the next run holds one live slot
+// per point and finds none of an earlier run's identifiers, also when the run numbers wrap.
+TEST_F(PointTreeEquivalence, TheHashTableStartsAfreshWithEveryRun) {
+  const std::vector<double> first = shuffled(ascending(700, 5000000.0), 90);
+  const std::vector<double> second = shuffled(ascending(700, 8000000.0), 91);
+  // Live slots: exactly one per point of the run.
+  auto live = [&] {
+    int n = 0;
+    for (int s = 1; s <= kPointHashSize; ++s) n += fast->pts.KPHT(s).run == fast->pts.KPHR ? 1 : 0;
+    return n;
+  };
+  for (const uint32_t run_number : {5u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(run_number);
+    new_run();
+    fast->pts.KPHR = run_number;
+    run(with_lookups(first, 92, 1));
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(live(), fast->zaehl.NPKT);
+    new_run();
+    run(with_lookups(second, 93, 1));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(indexed());
+    EXPECT_NE(fast->pts.KPHR, 0u);
+    EXPECT_EQ(live(), fast->zaehl.NPKT);
+    for (double x : first) EXPECT_EQ(hashed_point(fast->pts, fast->zaehl, x), 0) << x;
   }
 }
 
