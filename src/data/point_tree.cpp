@@ -72,6 +72,16 @@ void start_hash(Points& pts) {
     pts.KPHT.fill(PointHashSlot{});
     pts.KPHR = 1;
   }
+  pts.KPHN = 0;
+}
+
+// Enters the points inserted since the last search alone. Inserts leave the table behind:
+// a sections file names mostly new points, for which a look into the table would be wasted;
+// the point files then name points already in the tree, and the table takes them all in one
+// sweep.
+void catch_up_hash(Points& pts, const ZAEHL& zaehl) {
+  for (int32_t k = std::max(pts.KPHN, 0) + 1; k <= zaehl.NPKT; ++k) enter_hash(pts, k, pts.PPKZ(k));
+  pts.KPHN = zaehl.NPKT;
 }
 
 // ---- the index: an AVL tree over the point numbers, ordered by identifier ----
@@ -332,7 +342,6 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     pts.KPIOK = std::isfinite(X);  // a NaN or an infinity has no distance to compare
     pts.KPIC = 1;
     start_hash(pts);
-    enter_hash(pts, 1, X);
     K = 1;
     return;
   }
@@ -340,7 +349,7 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   // inserted, each after finding no point within the tolerance, so the identifiers lie more
   // than the tolerance apart; one equal to X is then the only point within it, and the
   // descent ends there. The point of the last search comes first, as a sections file names
-  // the end of one section as the start of the next; then the hash table.
+  // the end of one section as the start of the next; a search alone then asks the hash table.
   if (index_in_step(pts, zaehl, pbaum)) {
     const int32_t C = pts.KPIC;
     if (C >= 1 && C <= zaehl.NPKT && pts.PPKZ(C) == X) {
@@ -348,12 +357,15 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
       status = 1;
       return;
     }
-    const int32_t H = hashed_point(pts, zaehl, X);
-    if (H != 0) {
-      K = H;
-      pts.KPIC = H;
-      status = 1;
-      return;
+    if (mode != 1) {
+      if (pts.KPHN != zaehl.NPKT) catch_up_hash(pts, zaehl);
+      const int32_t H = hashed_point(pts, zaehl, X);
+      if (H != 0) {
+        K = H;
+        pts.KPIC = H;
+        status = 1;
+        return;
+      }
     }
   }
   // 2. The end point of the descent: from the index while it is in step with the tree, else
@@ -388,7 +400,6 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   if (indexed) {
     relink_parents(pts, K, N, path, top);
     index_insert(pts, way, N, X);
-    enter_hash(pts, N, X);
     pts.KPIN = zaehl.NPKT;
     pts.KPIT = pbaum.KPWURZ;
     pts.KPIC = N;

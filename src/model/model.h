@@ -61,8 +61,9 @@ struct Points {
   // same identifiers instead of walking the tree, and keeps each point's parent for the
   // folding of three-point chains. Valid while KPIOK holds and the index still counts NPKT
   // points under the root KPIT = KPWURZ; the first insert of a run starts them afresh.
-  // An identifier named again is found by its bits in a hash table; a slot belongs to the
-  // run whose number KPHR it carries, so a new run needs no clearing.
+  // A search alone (no insert) finds an identifier by its bits in a hash table, which takes
+  // the points 1 to KPHN; a slot belongs to the run whose number KPHR it carries, so a new
+  // run needs no clearing.
   Array1<int32_t, kMaxPkt> KPAR;             // parent in the point tree, 0 for the root
   Array1<PointIndexNode, kMaxPkt> KPIX;      // index node of the point
   Array1<int8_t, kMaxPkt> KPIB;              // balance of the index node: right minus left height
@@ -73,6 +74,7 @@ struct Points {
   bool KPIOK = false;             // index and parents in step with the tree
   int32_t KPIC = 0;               // point the last search found or inserted, 0 for none
   uint32_t KPHR = 0;              // number of the run the hash table's live slots carry
+  int32_t KPHN = 0;               // points entered into the hash table, 1 to KPHN
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;

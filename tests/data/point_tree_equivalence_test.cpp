@@ -154,6 +154,7 @@ class PointTreeEquivalence : public ::testing::Test {
     ASSERT_EQ(sf, sr) << "call " << calls << " x " << op.x << " mode " << op.mode;
     ASSERT_EQ(kf, kr) << "call " << calls << " x " << op.x << " mode " << op.mode;
     ++by_status[sf];
+
     ASSERT_EQ(fast->zaehl.NPKT, ref->zaehl.NPKT) << "call " << calls;
     ASSERT_EQ(fast->pbaum.KPWURZ, ref->pbaum.KPWURZ) << "call " << calls;
     if (full) {
@@ -235,7 +236,9 @@ class PointTreeEquivalence : public ::testing::Test {
     for (std::size_t i = 1; i < order.size(); ++i) {
       if (!(p.PPKZ(order[i - 1]) < p.PPKZ(order[i]))) return ::testing::AssertionFailure() << "keys out of order at " << i;
     }
-    for (int32_t k = 1; k <= n; ++k) {
+    // The hash table takes the points up to the last search alone.
+    if (p.KPHN < 0 || p.KPHN > n) return ::testing::AssertionFailure() << "KPHN " << p.KPHN;
+    for (int32_t k = 1; k <= p.KPHN; ++k) {
       const int32_t h = hashed_point(p, fast->zaehl, p.PPKZ(k));
       if (h != k) return ::testing::AssertionFailure() << "the hash gives point " << h << " for point " << k;
     }
@@ -592,11 +595,12 @@ namespace tarvo8 {
 namespace {
 
 // The hash table's slots belong to the run that entered them: the next run holds one live slot
-// per point and finds none of an earlier run's identifiers, also when the run numbers wrap.
+// per point entered and finds none of an earlier run's identifiers, also when the run numbers
+// wrap around.
 TEST_F(PointTreeEquivalence, TheHashTableStartsAfreshWithEveryRun) {
   const std::vector<double> first = shuffled(ascending(700, 5000000.0), 90);
   const std::vector<double> second = shuffled(ascending(700, 8000000.0), 91);
-  // Live slots: exactly one per point of the run.
+  // Live slots: exactly one per point entered.
   auto live = [&] {
     int n = 0;
     for (int s = 1; s <= kPointHashSize; ++s) n += fast->pts.KPHT(s).run == fast->pts.KPHR ? 1 : 0;
@@ -608,13 +612,18 @@ TEST_F(PointTreeEquivalence, TheHashTableStartsAfreshWithEveryRun) {
     fast->pts.KPHR = run_number;
     run(with_lookups(first, 92, 1));
     if (HasFatalFailure()) return;
-    EXPECT_EQ(live(), fast->zaehl.NPKT);
+    // A search alone that passes the point found last takes every point in.
+    fast->pts.KPIC = 0;
+    call({first[0], 2});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(fast->pts.KPHN, fast->zaehl.NPKT);
+    EXPECT_EQ(live(), fast->pts.KPHN);
     new_run();
     run(with_lookups(second, 93, 1));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(indexed());
     EXPECT_NE(fast->pts.KPHR, 0u);
-    EXPECT_EQ(live(), fast->zaehl.NPKT);
+    EXPECT_EQ(live(), fast->pts.KPHN);
     for (double x : first) EXPECT_EQ(hashed_point(fast->pts, fast->zaehl, x), 0) << x;
   }
 }
