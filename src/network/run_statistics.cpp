@@ -1,10 +1,13 @@
 #include "network/run_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/point_tree.h"
 #include "outside/coordinates.h"
+#include "util/parallel.h"
 #include "util/record.h"
 
 namespace tarvo8 {
@@ -340,16 +343,25 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
   heads[0].assign(" PROTOKOLL DER KOORDINATENUMFORMUNG");
   heads[1].assign(" ----------------------------------");
 
+  // Each point's conversion is its own: they share the machine's threads, and the walk in
+  // sorted order lists what they found.
   const int32_t mode3 = 3;
-  walk_sorted(pts, zaehl, [&](int32_t p) {
-    if (pts.YPKO(p) == fehlw.KMISS) {
-      pts.YPTR(p) = pts.YPKO(p);
-      pts.XPTR(p) = pts.XPKO(p);
-      return;
+  const int32_t npkt = std::clamp<int32_t>(zaehl.NPKT, 0, kMaxPkt);
+  std::vector<int32_t> status(static_cast<std::size_t>(npkt) + 1, 0);
+  parallel_blocks(1, npkt, 2048, [&](int32_t lo, int32_t hi) {
+    for (int32_t p = lo; p <= hi; ++p) {
+      if (pts.YPKO(p) == fehlw.KMISS) {
+        pts.YPTR(p) = pts.YPKO(p);
+        pts.XPTR(p) = pts.XPKO(p);
+        continue;
+      }
+      GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, pts.YPTR(p), pts.XPTR(p), mode3,
+             status[static_cast<std::size_t>(p)]);
     }
-    int32_t ist = 0;
-    GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, pts.YPTR(p), pts.XPTR(p), mode3, ist);
-    if (ist != 0) {
+  });
+  walk_sorted(pts, zaehl, [&](int32_t p) {
+    if (pts.YPKO(p) == fehlw.KMISS || p < 1 || p > npkt) return;
+    if (status[static_cast<std::size_t>(p)] != 0) {
       // The strip digits are damaged, but the converted pair is usable and is kept.
       SEIWEC(lst, 2, 2, heads);
       lst.write(" **** MERIDIANSTREIFEN-/ZONENKENNUNG ZERST"
