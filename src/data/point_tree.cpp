@@ -136,19 +136,21 @@ bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X,
   for (int32_t t = pts.KPIW; t != 0;) {
     if (t < 1 || t > zaehl.NPKT || way.depth == kMaxIndexDepth) return false;
     const PointIndexNode& n = pts.KPIX(t);
-    if (X == n.key) {
+    way.node[way.depth] = t;
+    if (X < n.key) {
+      S = t;
+      keyS = n.key;
+      way.right[way.depth++] = false;
+      t = n.left;
+    } else if (X > n.key) {
+      P = t;
+      keyP = n.key;
+      way.right[way.depth++] = true;
+      t = n.right;
+    } else {
       K = t;
       return true;
     }
-    // Either way is as likely as the other: selects rather than branches.
-    const bool right = X > n.key;
-    way.node[way.depth] = t;
-    way.right[way.depth++] = right;
-    P = right ? t : P;
-    keyP = right ? n.key : keyP;
-    S = right ? S : t;
-    keyS = right ? keyS : n.key;
-    t = right ? n.right : n.left;
   }
   // P and S must be neighbours in the tree too, by the thread of the one that has it.
   if (P != 0 && S != 0) {
