@@ -84,18 +84,12 @@ void catch_up_hash(Points& pts, const ZAEHL& zaehl) {
   pts.KPHN = zaehl.NPKT;
 }
 
-// ---- the index: an AVL tree over the point numbers, ordered by identifier ----
+// ---- the index: sorted blocks of identifiers ----
 
-// An AVL tree of 65000 nodes is at most 23 levels deep; a longer way down means the index
-// is damaged, and the search then walks the tree instead.
-constexpr int kMaxIndexDepth = 48;
-
-// The way down the index to where X belongs: the nodes met and whether it went right from
-// each.
-struct IndexPath {
-  int32_t node[kMaxIndexDepth];
-  bool right[kMaxIndexDepth];
-  int depth = 0;
+// Where X belongs in the index: the place of its block and its position in the block.
+struct IndexSpot {
+  int32_t place = 0;
+  int32_t pos = 0;
 };
 
 // The step into point k, from its parent link; false when the link does not match the tree.
@@ -124,34 +118,65 @@ bool step_into(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, int32_
 // descent stops at the upper of the two: P when S lies in P's right subtree (P has a right
 // child), else S. When neither is near, the descent ends where the link towards X is a
 // thread: at P when P has no right child, else at S, which then has no left child. Returns
-// false when the index or the parent links do not agree with the tree. way receives the way
-// down the index, where an insert of X hangs its node.
+// false when the index or the parent links do not agree with the tree. spot receives where
+// an insert of X enters it in the index.
 bool locate(const Points& pts, const ZAEHL& zaehl, const PBAUM& pbaum, double X, int32_t& K, Path& path,
-            IndexPath& way) {
+            IndexSpot& spot) {
+  const int32_t W = pts.KPIW;
+  if (W < 1 || W > kIndexBlocks) return false;
+  // The last place whose smallest identifier is not above X; place 1 for an X below all.
+  int32_t j = 1;
+  for (int32_t lo = 2, hi = W; lo <= hi;) {
+    const int32_t m = lo + (hi - lo) / 2;
+    if (pts.KPIM(m) <= X) {
+      j = m;
+      lo = m + 1;
+    } else {
+      hi = m - 1;
+    }
+  }
+  auto block_at = [&](int32_t place, int32_t& n) -> const PointIndexBlock* {
+    const int32_t b = pts.KPIO(place);
+    if (b < 1 || b > W) return nullptr;
+    n = pts.KPIZ(b);
+    return n >= 1 && n <= kIndexBlockSize ? &pts.KPIX(b) : nullptr;
+  };
+  int32_t n = 0;
+  const PointIndexBlock* blk = block_at(j, n);
+  if (blk == nullptr) return false;
+  const int32_t i = static_cast<int32_t>(std::upper_bound(blk->key, blk->key + n, X) - blk->key);
+  spot = IndexSpot{j, i};
+  auto valid = [&](int32_t k) { return k >= 1 && k <= zaehl.NPKT; };
+  if (i > 0 && blk->key[i - 1] == X) {
+    K = blk->point[i - 1];
+    return valid(K);
+  }
+  // P below X and S above it, from this block or its neighbours.
   int32_t P = 0;
   int32_t S = 0;
   double keyP = 0.0;
   double keyS = 0.0;
-  way.depth = 0;
-  for (int32_t t = pts.KPIW; t != 0;) {
-    if (t < 1 || t > zaehl.NPKT || way.depth == kMaxIndexDepth) return false;
-    const PointIndexNode& n = pts.KPIX(t);
-    way.node[way.depth] = t;
-    if (X < n.key) {
-      S = t;
-      keyS = n.key;
-      way.right[way.depth++] = false;
-      t = n.left;
-    } else if (X > n.key) {
-      P = t;
-      keyP = n.key;
-      way.right[way.depth++] = true;
-      t = n.right;
-    } else {
-      K = t;
-      return true;
-    }
+  if (i > 0) {
+    P = blk->point[i - 1];
+    keyP = blk->key[i - 1];
+  } else if (j > 1) {
+    int32_t m = 0;
+    const PointIndexBlock* prev = block_at(j - 1, m);
+    if (prev == nullptr) return false;
+    P = prev->point[m - 1];
+    keyP = prev->key[m - 1];
   }
+  if (i < n) {
+    S = blk->point[i];
+    keyS = blk->key[i];
+  } else if (j < W) {
+    int32_t m = 0;
+    const PointIndexBlock* next = block_at(j + 1, m);
+    if (next == nullptr) return false;
+    S = next->point[0];
+    keyS = next->key[0];
+  }
+  if ((P != 0 && !valid(P)) || (S != 0 && !valid(S))) return false;
   // P and S must be neighbours in the tree too, by the thread of the one that has it.
   if (P != 0 && S != 0) {
     if (pts.KPBG(P) > 0 ? pts.KPBL(S) != -P : pts.KPBG(P) != -S) return false;
@@ -238,70 +263,41 @@ int32_t attach(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, double X, int32_t K, con
   return N;
 }
 
-// Balances are right minus left height, -1 to +1 in a sound tree. The subtree under a leans
-// two levels to the right (lean +1) or left (-1) after an insert below it; its new root after
-// a single or double rotation, which brings it back to the height it had before the insert.
-int32_t rebalance(Points& pts, int32_t a, int lean) {
-  PointIndexNode& na = pts.KPIX(a);
-  int32_t& down = lean > 0 ? na.right : na.left;  // a's link to the heavy side
-  const int32_t c = down;
-  PointIndexNode& nc = pts.KPIX(c);
-  int32_t& c_in = lean > 0 ? nc.left : nc.right;  // c's link back towards a's side
-  if (pts.KPIB(c) != -lean) {
-    // Single rotation: c rises above a.
-    down = c_in;
-    c_in = a;
-    pts.KPIB(a) = 0;
-    pts.KPIB(c) = 0;
-    return c;
-  }
-  // Double rotation: c's inner child g rises above both.
-  const int32_t g = c_in;
-  PointIndexNode& ng = pts.KPIX(g);
-  int32_t& g_toward_a = lean > 0 ? ng.left : ng.right;
-  int32_t& g_toward_c = lean > 0 ? ng.right : ng.left;
-  c_in = g_toward_c;
-  down = g_toward_a;
-  g_toward_a = a;
-  g_toward_c = c;
-  const int8_t bg = pts.KPIB(g);
-  pts.KPIB(a) = static_cast<int8_t>(bg == lean ? -lean : 0);
-  pts.KPIB(c) = static_cast<int8_t>(bg == -lean ? lean : 0);
-  pts.KPIB(g) = 0;
-  return g;
-}
-
-// Hangs point n with identifier X at the end of the way down the index and rebalances on the
-// way back up, which ends at the first node whose height did not change.
-void index_insert(Points& pts, const IndexPath& way, int32_t n, double X) {
-  pts.KPIX(n) = PointIndexNode{X, 0, 0};
-  pts.KPIB(n) = 0;
-  auto link = [&](int i) -> int32_t& {  // the link from way.node[i] down the way
-    PointIndexNode& node = pts.KPIX(way.node[i]);
-    return way.right[i] ? node.right : node.left;
-  };
-  if (way.depth == 0) {
-    pts.KPIW = n;
-    return;
-  }
-  link(way.depth - 1) = n;
-  for (int i = way.depth - 1; i >= 0; --i) {
-    const int32_t a = way.node[i];
-    const int lean = way.right[i] ? 1 : -1;
-    const int b = pts.KPIB(a) + lean;
-    if (b >= -1 && b <= 1) {
-      pts.KPIB(a) = static_cast<int8_t>(b);
-      if (b == 0) return;  // the lower side caught up: a kept its height
-      continue;            // a grew by one level
+// Enters point n with identifier X at its spot in the index. A full block first splits into
+// two halves, the upper one a new block at the next place. False when the index has no room
+// for another block, which the block count bounds out (see kIndexBlocks).
+bool index_insert(Points& pts, IndexSpot spot, int32_t n, double X) {
+  int32_t b = pts.KPIO(spot.place);
+  if (pts.KPIZ(b) == kIndexBlockSize) {
+    if (pts.KPIW >= kIndexBlocks) return false;
+    constexpr int32_t kHalf = kIndexBlockSize / 2;
+    const int32_t c = ++pts.KPIW;
+    PointIndexBlock& lower = pts.KPIX(b);
+    PointIndexBlock& upper = pts.KPIX(c);
+    std::copy(lower.key + kHalf, lower.key + kIndexBlockSize, upper.key);
+    std::copy(lower.point + kHalf, lower.point + kIndexBlockSize, upper.point);
+    pts.KPIZ(b) = kHalf;
+    pts.KPIZ(c) = kIndexBlockSize - kHalf;
+    for (int32_t m = pts.KPIW - 1; m > spot.place; --m) {
+      pts.KPIO(m + 1) = pts.KPIO(m);
+      pts.KPIM(m + 1) = pts.KPIM(m);
     }
-    const int32_t top = rebalance(pts, a, lean);
-    if (i == 0) {
-      pts.KPIW = top;
-    } else {
-      link(i - 1) = top;
+    pts.KPIO(spot.place + 1) = c;
+    pts.KPIM(spot.place + 1) = upper.key[0];
+    if (spot.pos > kHalf) {
+      spot = IndexSpot{spot.place + 1, spot.pos - kHalf};
+      b = c;
     }
-    return;
   }
+  PointIndexBlock& blk = pts.KPIX(b);
+  const int32_t count = pts.KPIZ(b);
+  std::copy_backward(blk.key + spot.pos, blk.key + count, blk.key + count + 1);
+  std::copy_backward(blk.point + spot.pos, blk.point + count, blk.point + count + 1);
+  blk.key[spot.pos] = X;
+  blk.point[spot.pos] = n;
+  pts.KPIZ(b) = count + 1;
+  if (spot.pos == 0) pts.KPIM(spot.place) = X;
+  return true;
 }
 
 // The parent links after attach(): N under K, or the folded chain's middle point under G with
@@ -336,8 +332,11 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
     pts.PPKZ(1) = X;
     pbaum.KPWURZ = 1;
     pts.KPAR(1) = 0;
-    pts.KPIX(1) = PointIndexNode{X, 0, 0};
-    pts.KPIB(1) = 0;
+    pts.KPIX(1).key[0] = X;
+    pts.KPIX(1).point[0] = 1;
+    pts.KPIZ(1) = 1;
+    pts.KPIO(1) = 1;
+    pts.KPIM(1) = X;
     pts.KPIW = 1;
     pts.KPIN = 1;
     pts.KPIT = 1;
@@ -373,9 +372,9 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   // 2. The end point of the descent: from the index while it is in step with the tree, else
   //    by the descent itself. An insert made without the index leaves it behind for good.
   Path path;
-  IndexPath way;
+  IndexSpot spot;
   const bool indexed =
-      index_in_step(pts, zaehl, pbaum) && std::isfinite(X) && locate(pts, zaehl, pbaum, X, K, path, way);
+      index_in_step(pts, zaehl, pbaum) && std::isfinite(X) && locate(pts, zaehl, pbaum, X, K, path, spot);
   if (!indexed) {
     K = descend(pts, pbaum, X, path);
     if (mode == 1) pts.KPIOK = false;
@@ -401,7 +400,7 @@ void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double 
   const int32_t N = attach(pts, zaehl, pbaum, X, K, path, top);
   if (indexed) {
     relink_parents(pts, K, N, path, top);
-    index_insert(pts, way, N, X);
+    if (!index_insert(pts, spot, N, X)) pts.KPIOK = false;
     pts.KPIN = zaehl.NPKT;
     pts.KPIT = pbaum.KPWURZ;
     pts.KPIC = N;

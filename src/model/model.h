@@ -10,13 +10,16 @@
 
 namespace tarvo8 {
 
-// A node of the point search's index: the point's identifier (its PPKZ) beside the links,
-// so that a step down the index reads one place in memory.
-struct PointIndexNode {
-  double key = 0.0;
-  int32_t left = 0;   // left child, 0 for none
-  int32_t right = 0;  // right child, 0 for none
+// A block of the point search's index: up to kIndexBlockSize identifiers in ascending order
+// with their points, so that the search reads a few neighbouring places in memory.
+inline constexpr int kIndexBlockSize = 128;
+struct PointIndexBlock {
+  double key[kIndexBlockSize];
+  int32_t point[kIndexBlockSize];
 };
+// A full block splits into two halves and no block shrinks, so every block but a lone first
+// one holds half a block at least.
+inline constexpr int kIndexBlocks = kMaxPkt / (kIndexBlockSize / 2) + 2;
 
 // A slot of the point search's hash table: a point, and the run that entered it.
 struct PointHashSlot {
@@ -57,18 +60,21 @@ struct Points {
 
   // Work tables of the point search (IPSUCH), written by nothing else. Ascending identifiers,
   // the usual order of a sections file, make the point tree about half as deep as it has
-  // points, so the search finds the tree's end point through a height-balanced index over the
-  // same identifiers instead of walking the tree, and keeps each point's parent for the
-  // folding of three-point chains. Valid while KPIOK holds and the index still counts NPKT
-  // points under the root KPIT = KPWURZ; the first insert of a run starts them afresh.
+  // points, so the search finds the tree's end point through an index over the same
+  // identifiers instead of walking the tree: sorted blocks, found through their smallest
+  // identifiers. It keeps each point's parent for the folding of three-point chains. Valid
+  // while KPIOK holds and the index still counts NPKT points under the root KPIT = KPWURZ;
+  // the first insert of a run starts them afresh.
   // A search alone (no insert) finds an identifier by its bits in a hash table, which takes
   // the points 1 to KPHN; a slot belongs to the run whose number KPHR it carries, so a new
   // run needs no clearing.
   Array1<int32_t, kMaxPkt> KPAR;             // parent in the point tree, 0 for the root
-  Array1<PointIndexNode, kMaxPkt> KPIX;      // index node of the point
-  Array1<int8_t, kMaxPkt> KPIB;              // balance of the index node: right minus left height
+  Array1<PointIndexBlock, kIndexBlocks> KPIX;  // blocks of the index
+  Array1<int32_t, kIndexBlocks> KPIZ;        // identifiers in each block
+  Array1<int32_t, kIndexBlocks> KPIO;        // the blocks in ascending order: block at place j
+  Array1<double, kIndexBlocks> KPIM;         // smallest identifier of the block at place j
   Array1<PointHashSlot, kPointHashSize> KPHT;  // hash table from identifier to point
-  int32_t KPIW = 0;               // root of the index
+  int32_t KPIW = 0;               // blocks of the index, at places 1 to KPIW
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree

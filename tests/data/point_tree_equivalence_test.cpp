@@ -205,34 +205,37 @@ class PointTreeEquivalence : public ::testing::Test {
     }
     return ::testing::AssertionFailure() << "tables differ";
   }
-  // The index of the fast table, while in step, is a height-balanced search tree over all NPKT
-  // points: keys equal to the identifiers and ascending in order, every balance the difference
-  // of the heights (at most one), every point reachable by its identifier through the hash.
+  // The index of the fast table, while in step, holds all NPKT points once each in blocks of
+  // ascending identifiers, equal to PPKZ; every block but a lone one at least half full,
+  // its place's smallest identifier its first; and every point entered into the hash is
+  // reachable by its identifier through it.
   ::testing::AssertionResult index_sound() const {
     const Points& p = fast->pts;
     const int32_t n = fast->zaehl.NPKT;
+    const int32_t W = p.KPIW;
+    if (W < 1 || W > kIndexBlocks) return ::testing::AssertionFailure() << W << " blocks";
     std::vector<int32_t> order;
-    std::string fault;
-    // Returns the height of the subtree under t.
-    auto visit = [&](auto&& self, int32_t t, int level) -> int {
-      if (t == 0 || !fault.empty()) return 0;
-      if (t < 1 || t > n || level > 30) {
-        fault = "node " + std::to_string(t) + " out of range or too deep";
-        return 0;
+    std::vector<bool> block_seen(static_cast<std::size_t>(W) + 1, false);
+    for (int32_t j = 1; j <= W; ++j) {
+      const int32_t b = p.KPIO(j);
+      if (b < 1 || b > W || block_seen[static_cast<std::size_t>(b)])
+        return ::testing::AssertionFailure() << "block " << b << " at place " << j;
+      block_seen[static_cast<std::size_t>(b)] = true;
+      const int32_t count = p.KPIZ(b);
+      if (count < (W > 1 ? kIndexBlockSize / 2 : 1) || count > kIndexBlockSize)
+        return ::testing::AssertionFailure() << count << " identifiers in block " << b;
+      if (std::memcmp(&p.KPIM(j), &p.KPIX(b).key[0], sizeof(double)) != 0)
+        return ::testing::AssertionFailure() << "smallest identifier of place " << j;
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t k = p.KPIX(b).point[i];
+        if (k < 1 || k > n) return ::testing::AssertionFailure() << "point " << k << " in block " << b;
+        if (std::memcmp(&p.KPIX(b).key[i], &p.PPKZ(k), sizeof(double)) != 0)
+          return ::testing::AssertionFailure() << "key of point " << k;
+        order.push_back(k);
       }
-      const int hl = self(self, p.KPIX(t).left, level + 1);
-      order.push_back(t);
-      const int hr = self(self, p.KPIX(t).right, level + 1);
-      if (p.KPIB(t) != hr - hl || hr - hl > 1 || hl - hr > 1)
-        fault = "balance of " + std::to_string(t) + " is " + std::to_string(p.KPIB(t)) + ", heights " +
-                std::to_string(hl) + " " + std::to_string(hr);
-      if (std::memcmp(&p.KPIX(t).key, &p.PPKZ(t), sizeof(double)) != 0) fault = "key of " + std::to_string(t);
-      return 1 + std::max(hl, hr);
-    };
-    visit(visit, p.KPIW, 1);
-    if (!fault.empty()) return ::testing::AssertionFailure() << fault;
+    }
     if (static_cast<int32_t>(order.size()) != n)
-      return ::testing::AssertionFailure() << order.size() << " index nodes for " << n << " points";
+      return ::testing::AssertionFailure() << order.size() << " index entries for " << n << " points";
     for (std::size_t i = 1; i < order.size(); ++i) {
       if (!(p.PPKZ(order[i - 1]) < p.PPKZ(order[i]))) return ::testing::AssertionFailure() << "keys out of order at " << i;
     }
