@@ -127,7 +127,11 @@ Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, Helpers& help
 // false when a multiplier of a visited column came out 0, so that the factor alone no longer
 // tells which columns a pivot visited.
 int32_t factor(const Work& w, double EPS, bool& plain) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
+  // Plain copies, which the lambdas below capture.
+  const View A = w.A, A1H = w.A1H, F = w.F;
+  const IView K1I = w.K1I, K1H = w.K1H;
+  const int32_t n = w.n;
+  Helpers* const helpers = w.helpers;
   const int32_t rhs = n + 1;
   plain = true;
   for (int32_t k = 1; k <= n; ++k) A1H[k] = A[K1I[k] + k];
@@ -223,7 +227,11 @@ void back_substitute(const Work& w) {
 
 // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
 void invert(const Work& w) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
+  // Plain copies, which the lambdas below capture.
+  const View A = w.A, A1H = w.A1H, F = w.F;
+  const IView K1I = w.K1I, K1H = w.K1H;
+  const int32_t n = w.n;
+  Helpers* const helpers = w.helpers;
   const int32_t rhs = n + 1;
   const int32_t K1RS = K1I[rhs];
   for (int32_t p = n - 1; p >= 1; --p) {
