@@ -70,6 +70,28 @@ double connection_weight(int32_t lop2, int32_t apcode) {
   return 1e4;                   // constrained
 }
 
+// The line of point K in the completeness list: what the point's record gave, as the check
+// found it. info: the record had height information (IHST given); ap, vm and name: the
+// connection code, marking and name before the check changed them.
+PointRecord completeness_line(const Points& pts, int32_t K, const FEHLW& fehlw, bool info, int32_t ap,
+                              const Text<2>& vm, const Text<30>& name) {
+  PointRecord z = line_template(pts.PPKZ(K));
+  if (info) {
+    put_I(z, 12, pts.IPST(K), 1);
+    put_I(z, 17, pts.IHST(K), 1);
+    if (pts.HPOE(K) != fehlw.HMISS) {
+      put_F(z, 19, pts.HPOE(K), 9, 4);
+      z.put(29, pts.ZPHS(K).view());
+      put_year(z, pts.JANN(K));
+    }
+    if (ap != kNoAp) put_I(z, 14, ap, 2);
+  }
+  z.put(38, vm.view());
+  z.put(41, name.view());  // the line keeps the stars that the check blanks
+  put_position_and_gravity(z, pts, K, fehlw);
+  return z;
+}
+
 }  // namespace
 
 void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAPAZ& kapaz,
@@ -83,25 +105,47 @@ void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAP
   const int32_t maxap = std::clamp<int32_t>(kapaz.MAXAP, 0, kMaxAp);
 
   int32_t lfnr = 0;
-  for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
+  // The rows every point's check reads, asked for a few points ahead (identifiers in mixed
+  // order spread the points over the tables); a line is edited only for a point it reports.
+  auto far = [&](int32_t K) {
+    __builtin_prefetch(pts.CNAM(K).data());
+    __builtin_prefetch(pts.CNAM(K).data() + Text<30>::size - 1);
+    __builtin_prefetch(&pts.IHST(K));
+    __builtin_prefetch(&pts.HPOE(K));
+    __builtin_prefetch(&pts.LPAP(K));
+    __builtin_prefetch(&pts.JANN(K));
+    __builtin_prefetch(pts.CMARK(K).data());
+  };
+  auto near = [](int32_t) {};
+  for_each_point_sorted_ahead(pts, zaehl, far, near, [&](int32_t K) {
     ++lfnr;
     bool report = false;
-    PointRecord z = line_template(pts.PPKZ(K));
+    const bool record = pts.CNAM(K) != "*****";  // the point has a record
+    const bool info = record && pts.IHST(K) != kNoInfo;
+    const int32_t ap_read = pts.LPAP(K);
+    const Text<2> vm_read = pts.CMARK(K);
+    const Text<30> name_read = pts.CNAM(K);
 
-    if (pts.CNAM(K) != "*****") {  // the point has a record
+    // The point gets no height: a new point, with the message why.
+    auto new_point = [&](const char* message) {
+      ask(1);
+      lst.write(message);
+      report = true;
+      pts.IPST(K) = 8;
+      pts.IHST(K) = 8;
+      pts.JANN(K) = 0;
+    };
+
+    if (!record) {
+      new_point(" **** ZUM PUNKT WURDEN KEINE INFORMATIONEN VORGEGEBEN: HOEHENNEUPUNKT. ****");
+      pts.CMARK(K).blank();
+      pts.CNAM(K).blank();
+    } else {
       schalt.NPSATZ(2) += 1;
-      if (pts.IHST(K) != kNoInfo) {
-        put_I(z, 12, pts.IPST(K), 1);
-        put_I(z, 17, pts.IHST(K), 1);
+      if (info) {
         const bool has_height = pts.HPOE(K) != fehlw.HMISS;
-        if (has_height) {
-          pts.JANN(K) = widen_year(pts.JANN(K));
-          put_F(z, 19, pts.HPOE(K), 9, 4);
-          z.put(29, pts.ZPHS(K).view());
-          put_year(z, pts.JANN(K));
-        }
+        if (has_height) pts.JANN(K) = widen_year(pts.JANN(K));
         if (pts.LPAP(K) != kNoAp) {
-          put_I(z, 14, pts.LPAP(K), 2);
           if (has_height) {
             zaehl.NAP += 1;
             if (zaehl.NAP <= maxap) {
@@ -129,17 +173,10 @@ void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAP
           }
         }
       } else {
-        ask(1);
-        lst.write(" **** HOEHENINFORMATIONEN NICHT BEKANNT: HOEHENNEUPUNKT. ****");
-        report = true;
-        pts.IPST(K) = 8;
-        pts.IHST(K) = 8;
-        pts.JANN(K) = 0;
+        new_point(" **** HOEHENINFORMATIONEN NICHT BEKANNT: HOEHENNEUPUNKT. ****");
         // LPAP stays as read: the point is no connection point (it is not in LAP and its
         // degree stays positive), and the sorted input list and the writers show its AP.
       }
-      z.put(38, pts.CMARK(K).view());
-      z.put(41, pts.CNAM(K).view());  // the line keeps the stars that are blanked here
       if (pts.CMARK(K) == "**") {
         report = true;
         pts.CMARK(K).blank();
@@ -148,24 +185,16 @@ void NIPLIP(Points& pts, ConnPoints& ap, ZAEHL& zaehl, SCHALT& schalt, const KAP
         report = true;
         pts.CNAM(K).blank();
       }
-      put_position_and_gravity(z, pts, K, fehlw);
-    } else {
-      ask(1);
-      lst.write(" **** ZUM PUNKT WURDEN KEINE INFORMATIONEN VORGEGEBEN: HOEHENNEUPUNKT. ****");
-      report = true;
-      pts.IPST(K) = 8;
-      pts.IHST(K) = 8;
-      pts.JANN(K) = 0;
-      pts.CMARK(K).blank();
-      pts.CNAM(K).blank();
     }
 
     if (report) {
       status = 1;
       ask(1);
+      const PointRecord z = record ? completeness_line(pts, K, fehlw, info, ap_read, vm_read, name_read)
+                                   : line_template(pts.PPKZ(K));
       lst.write(point_list_line(lfnr, z).view());
     }
-  }
+  });
   if (zaehl.NAP > maxap) zaehl.NAP = maxap;
 }
 

@@ -18,11 +18,20 @@ inline constexpr double kPointTolerance = 0.1;
 // found (mode 1: K the new point; mode 2: K = 0); 3: mode 1 found no room (NPKT = MAXPKT).
 // The result and the links are those of the descent from the root; the point is found
 // through an index over the identifiers (the work tables KPAR, KPI* of Points), so a search
-// costs O(log NPKT) however deep the tree. The index follows the tree while only IPSUCH
-// changes the tree's tables after the run's first insert; a search that finds it out of step
-// walks the tree instead, and an insert then gives the index up until the next first insert.
+// costs O(log NPKT) however deep the tree, and a search alone (mode 2) finds an identifier
+// already in the tree through a hash table of their bits (KPHT) at about constant cost. The
+// index follows the tree while only IPSUCH changes the tree's tables after the run's first
+// insert; a search that finds it out of step walks the tree instead, and an insert then gives
+// the index up until the next first insert.
 void IPSUCH(Points& pts, ZAEHL& zaehl, PBAUM& pbaum, const KAPAZ& kapaz, double X, int32_t mode,
             int32_t& K, int32_t& status);
+
+// The point of the run whose identifier has exactly the bits of X, through the search's hash
+// table, which holds the points 1 to KPHN (IPSUCH enters the points inserted so far at a
+// search without insert); 0 when the table names none. A point named counts only when it exists and still
+// holds those bits, so whatever the table holds, a point returned has identifier X. IPSUCH
+// trusts it only while its index is in step with the tree.
+int32_t hashed_point(const Points& pts, const ZAEHL& zaehl, double X);
 
 // The point after K in ascending order of identifiers (for K <= 0 the smallest point), 0 after
 // the largest. An empty table (NPKT = 0) has no points to walk: the result is then 0.

@@ -10,6 +10,26 @@
 
 namespace tarvo8 {
 
+// A block of the point search's index: up to kIndexBlockSize identifiers in ascending order
+// with their points, so that the search reads a few neighbouring places in memory.
+inline constexpr int kIndexBlockSize = 128;
+struct PointIndexBlock {
+  double key[kIndexBlockSize];
+  int32_t point[kIndexBlockSize];
+};
+// A full block splits into two halves and no block shrinks, so every block but a lone first
+// one holds half a block at least.
+inline constexpr int kIndexBlocks = kMaxPkt / (kIndexBlockSize / 2) + 2;
+
+// A slot of the point search's hash table: a point, and the run that entered it.
+struct PointHashSlot {
+  int32_t point = 0;
+  uint32_t run = 0;
+};
+// Twice the points at least, so that a search probes few slots; a power of two.
+inline constexpr int kPointHashSize = 1 << 17;
+static_assert(kPointHashSize >= 2 * kMaxPkt && (kPointHashSize & (kPointHashSize - 1)) == 0);
+
 // Points, indexed by point number (order of first appearance in the sections file).
 struct Points {
   Array1<double, kMaxPkt> PPKZ;   // identifier: district * 100000 + point number
@@ -40,19 +60,27 @@ struct Points {
 
   // Work tables of the point search (IPSUCH), written by nothing else. Ascending identifiers,
   // the usual order of a sections file, make the point tree about half as deep as it has
-  // points, so the search finds the tree's end point through a height-balanced index over the
-  // same identifiers instead of walking the tree, and keeps each point's parent for the
-  // folding of three-point chains. Valid while KPIOK holds and the index still counts NPKT
-  // points under the root KPIT = KPWURZ; the first insert of a run starts them afresh.
-  Array1<int32_t, kMaxPkt> KPAR;  // parent in the point tree, 0 for the root
-  Array1<int32_t, kMaxPkt> KPIL;  // left child in the index, 0 for none
-  Array1<int32_t, kMaxPkt> KPIR;  // right child in the index, 0 for none
-  Array1<int8_t, kMaxPkt> KPIH;   // height of the index subtree under the point
-  int32_t KPIW = 0;               // root of the index
+  // points, so the search finds the tree's end point through an index over the same
+  // identifiers instead of walking the tree: sorted blocks, found through their smallest
+  // identifiers. It keeps each point's parent for the folding of three-point chains. Valid
+  // while KPIOK holds and the index still counts NPKT points under the root KPIT = KPWURZ;
+  // the first insert of a run starts them afresh.
+  // A search alone (no insert) finds an identifier by its bits in a hash table, which takes
+  // the points 1 to KPHN; a slot belongs to the run whose number KPHR it carries, so a new
+  // run needs no clearing.
+  Array1<int32_t, kMaxPkt> KPAR;             // parent in the point tree, 0 for the root
+  Array1<PointIndexBlock, kIndexBlocks> KPIX;  // blocks of the index
+  Array1<int32_t, kIndexBlocks> KPIZ;        // identifiers in each block
+  Array1<int32_t, kIndexBlocks> KPIO;        // the blocks in ascending order: block at place j
+  Array1<double, kIndexBlocks> KPIM;         // smallest identifier of the block at place j
+  Array1<PointHashSlot, kPointHashSize> KPHT;  // hash table from identifier to point
+  int32_t KPIW = 0;               // blocks of the index, at places 1 to KPIW
   int32_t KPIN = 0;               // points in the index
   int32_t KPIT = 0;               // root of the point tree the index belongs to
   bool KPIOK = false;             // index and parents in step with the tree
   int32_t KPIC = 0;               // point the last search found or inserted, 0 for none
+  uint32_t KPHR = 0;              // number of the run the hash table's live slots carry
+  int32_t KPHN = 0;               // points entered into the hash table, 1 to KPHN
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;

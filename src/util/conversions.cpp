@@ -36,12 +36,13 @@ void pad(char* dst, int32_t w, int len) {
 
 int32_t LOGINT(const char* field, int32_t n) {
   if (n < 1 || n > kWorkWidth - 1) return kLogintError;
-  char work[kWorkWidth];
-  int32_t i = prepare_work(field, n, work);
+  // Read in place: a blank behind the first non-blank column is the digit 0.
+  int32_t i = 0;
+  while (i < n && field[i] == ' ') ++i;
   if (i == n) return 0;  // blanks only
   bool negative = false;
-  if (work[i] == '+' || work[i] == '-') {
-    negative = work[i] == '-';
+  if (field[i] == '+' || field[i] == '-') {
+    negative = field[i] == '-';
     ++i;
     if (i == n) return kLogintError;  // a sign without digits
   }
@@ -49,8 +50,9 @@ int32_t LOGINT(const char* field, int32_t n) {
   constexpr int64_t kLimit = 2147483648LL;
   int64_t v = 0;
   for (; i < n; ++i) {
-    if (!is_digit(work[i])) return kLogintError;
-    v = v * 10 + (work[i] - '0');
+    const char c = field[i] == ' ' ? '0' : field[i];
+    if (!is_digit(c)) return kLogintError;
+    v = v * 10 + (c - '0');
     if (v > kLimit) return kLogintError;
   }
   if (negative) v = -v;

@@ -212,16 +212,26 @@ int32_t UnitTable::put(int unit, const char* p, std::size_t n) {
 
 int32_t UnitTable::write(int unit, std::string_view record) {
   if (!valid(unit) || u_[unit].fd < 0 || !u_[unit].writing) return EBADF;
-  if (u_[unit].err != 0) return u_[unit].err;
-  if (u_[unit].cc) {
+  Unit& x = u_[unit];
+  if (x.err != 0) return x.err;
+  char lead = '\0';  // form feed or empty line in front of the text, '\0' for none
+  std::string_view text = record;
+  if (x.cc) {
     const char cc = record.empty() ? ' ' : record[0];
-    const std::string_view text = record.empty() ? record : rtrim(record.substr(1));
-    if (cc == '1') put(unit, "\f", 1);
-    if (cc == '0') put(unit, "\n", 1);
-    put(unit, text.data(), text.size());
-  } else {
-    put(unit, record.data(), record.size());
+    text = record.empty() ? record : rtrim(record.substr(1));
+    lead = cc == '1' ? '\f' : cc == '0' ? '\n' : '\0';
   }
+  // The usual case: lead, text and newline fit into the buffer behind what it holds.
+  if (text.size() + 2 <= kBufferSize - x.end) {
+    char* d = x.buf.get() + x.end;
+    if (lead != '\0') *d++ = lead;
+    if (!text.empty()) std::memcpy(d, text.data(), text.size());
+    d[text.size()] = '\n';
+    x.end = static_cast<std::size_t>(d + text.size() + 1 - x.buf.get());
+    return 0;
+  }
+  if (lead != '\0') put(unit, &lead, 1);
+  put(unit, text.data(), text.size());
   return put(unit, "\n", 1);
 }
 

@@ -154,6 +154,7 @@ class PointTreeEquivalence : public ::testing::Test {
     ASSERT_EQ(sf, sr) << "call " << calls << " x " << op.x << " mode " << op.mode;
     ASSERT_EQ(kf, kr) << "call " << calls << " x " << op.x << " mode " << op.mode;
     ++by_status[sf];
+
     ASSERT_EQ(fast->zaehl.NPKT, ref->zaehl.NPKT) << "call " << calls;
     ASSERT_EQ(fast->pbaum.KPWURZ, ref->pbaum.KPWURZ) << "call " << calls;
     if (full) {
@@ -168,6 +169,9 @@ class PointTreeEquivalence : public ::testing::Test {
     }
     ASSERT_TRUE(same_tables());
     ASSERT_TRUE(same_walk());
+    if (indexed()) {
+      ASSERT_TRUE(index_sound());
+    }
   }
   // Both tables start a new run, the way the sections reader does: only the count is reset.
   void new_run() {
@@ -200,6 +204,48 @@ class PointTreeEquivalence : public ::testing::Test {
         return ::testing::AssertionFailure() << "KPBG(" << k << ") " << fast->pts.KPBG(k) << " vs " << ref->pts.KPBG(k);
     }
     return ::testing::AssertionFailure() << "tables differ";
+  }
+  // The index of the fast table, while in step, holds all NPKT points once each in blocks of
+  // ascending identifiers, equal to PPKZ; every block but a lone one at least half full,
+  // its place's smallest identifier its first; and every point entered into the hash is
+  // reachable by its identifier through it.
+  ::testing::AssertionResult index_sound() const {
+    const Points& p = fast->pts;
+    const int32_t n = fast->zaehl.NPKT;
+    const int32_t W = p.KPIW;
+    if (W < 1 || W > kIndexBlocks) return ::testing::AssertionFailure() << W << " blocks";
+    std::vector<int32_t> order;
+    std::vector<bool> block_seen(static_cast<std::size_t>(W) + 1, false);
+    for (int32_t j = 1; j <= W; ++j) {
+      const int32_t b = p.KPIO(j);
+      if (b < 1 || b > W || block_seen[static_cast<std::size_t>(b)])
+        return ::testing::AssertionFailure() << "block " << b << " at place " << j;
+      block_seen[static_cast<std::size_t>(b)] = true;
+      const int32_t count = p.KPIZ(b);
+      if (count < (W > 1 ? kIndexBlockSize / 2 : 1) || count > kIndexBlockSize)
+        return ::testing::AssertionFailure() << count << " identifiers in block " << b;
+      if (std::memcmp(&p.KPIM(j), &p.KPIX(b).key[0], sizeof(double)) != 0)
+        return ::testing::AssertionFailure() << "smallest identifier of place " << j;
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t k = p.KPIX(b).point[i];
+        if (k < 1 || k > n) return ::testing::AssertionFailure() << "point " << k << " in block " << b;
+        if (std::memcmp(&p.KPIX(b).key[i], &p.PPKZ(k), sizeof(double)) != 0)
+          return ::testing::AssertionFailure() << "key of point " << k;
+        order.push_back(k);
+      }
+    }
+    if (static_cast<int32_t>(order.size()) != n)
+      return ::testing::AssertionFailure() << order.size() << " index entries for " << n << " points";
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (!(p.PPKZ(order[i - 1]) < p.PPKZ(order[i]))) return ::testing::AssertionFailure() << "keys out of order at " << i;
+    }
+    // The hash table takes the points up to the last search alone.
+    if (p.KPHN < 0 || p.KPHN > n) return ::testing::AssertionFailure() << "KPHN " << p.KPHN;
+    for (int32_t k = 1; k <= p.KPHN; ++k) {
+      const int32_t h = hashed_point(p, fast->zaehl, p.PPKZ(k));
+      if (h != k) return ::testing::AssertionFailure() << "the hash gives point " << h << " for point " << k;
+    }
+    return ::testing::AssertionSuccess();
   }
   static std::vector<int32_t> walk(const Model& m) {
     std::vector<int32_t> out;
@@ -542,6 +588,46 @@ TEST_F(PointTreeEquivalence, ThePointOfTheLastSearchNamedAgain) {
     run(ops);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(indexed());
+  }
+}
+
+}  // namespace
+}  // namespace tarvo8
+
+namespace tarvo8 {
+namespace {
+
+// The hash table's slots belong to the run that entered them: the next run holds one live slot
+// per point entered and finds none of an earlier run's identifiers, also when the run numbers
+// wrap around.
+TEST_F(PointTreeEquivalence, TheHashTableStartsAfreshWithEveryRun) {
+  const std::vector<double> first = shuffled(ascending(700, 5000000.0), 90);
+  const std::vector<double> second = shuffled(ascending(700, 8000000.0), 91);
+  // Live slots: exactly one per point entered.
+  auto live = [&] {
+    int n = 0;
+    for (int s = 1; s <= kPointHashSize; ++s) n += fast->pts.KPHT(s).run == fast->pts.KPHR ? 1 : 0;
+    return n;
+  };
+  for (const uint32_t run_number : {5u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(run_number);
+    new_run();
+    fast->pts.KPHR = run_number;
+    run(with_lookups(first, 92, 1));
+    if (HasFatalFailure()) return;
+    // A search alone that passes the point found last takes every point in.
+    fast->pts.KPIC = 0;
+    call({first[0], 2});
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(fast->pts.KPHN, fast->zaehl.NPKT);
+    EXPECT_EQ(live(), fast->pts.KPHN);
+    new_run();
+    run(with_lookups(second, 93, 1));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(indexed());
+    EXPECT_NE(fast->pts.KPHR, 0u);
+    EXPECT_EQ(live(), fast->pts.KPHN);
+    for (double x : first) EXPECT_EQ(hashed_point(fast->pts, fast->zaehl, x), 0) << x;
   }
 }
 

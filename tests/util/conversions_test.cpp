@@ -72,6 +72,45 @@ TEST(Logint, WidthMustLieInOneToFortyNine) {
   EXPECT_EQ(LOGINT(tiny, -1), kLogintError);
 }
 
+// Many short fields of digits, blanks, signs and stray characters against the rule worked
+// out on a copy: blanks behind the first non-blank column become zeros, then an optional sign
+// and digits only, within the 32-bit range.
+TEST(Logint, AgreesWithTheRuleOnACopyOverManyFields) {
+  auto by_rule = [](std::string f) -> int32_t {
+    const std::size_t first = f.find_first_not_of(' ');
+    if (first == std::string::npos) return 0;
+    for (std::size_t i = first; i < f.size(); ++i) {
+      if (f[i] == ' ') f[i] = '0';
+    }
+    std::string t = f.substr(first);
+    const bool negative = t[0] == '-';
+    if (t[0] == '+' || t[0] == '-') t = t.substr(1);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return kLogintError;
+    long long v = 0;
+    for (char c : t) {
+      v = v * 10 + (c - '0');
+      if (v > 2147483648LL) return kLogintError;
+    }
+    if (negative) v = -v;
+    return v > INT32_MAX ? kLogintError : static_cast<int32_t>(v);
+  };
+  const std::string alphabet = "   0123456789+-A.";
+  unsigned seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  int numbers = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string f(1 + next() % 12, ' ');
+    for (char& c : f) c = alphabet[next() % alphabet.size()];
+    const int32_t want = by_rule(f);
+    numbers += want != kLogintError ? 1 : 0;
+    ASSERT_EQ(LOGINT(f.data(), static_cast<int32_t>(f.size())), want) << "'" << f << "'";
+  }
+  EXPECT_GT(numbers, 2000);  // both outcomes were met often
+}
+
 TEST(Logint, LeavesTheCallersFieldUnchanged) {
   char field[] = "1 2 ";
   EXPECT_EQ(LOGINT(field, 4), 1020);

@@ -65,6 +65,52 @@ TEST(Units, ListingTurnsCarriageControlIntoFormFeedAndBlankLines) {
   EXPECT_EQ(read_file(d.file("l.txt")), "\f\nTEXT\n\nNACH LEERZEILE\nANDERES\n\n\fNEUE SEITE\n");
 }
 
+// Many records of every length up to a few hundred bytes, so that the buffer fills and is
+// written out many times at every offset, read back as the bytes put together here.
+TEST(Units, ManyRecordsAcrossTheBufferReadBackByteForByte) {
+  ScratchDir d;
+  UnitTable u;
+  ASSERT_EQ(u.open(7, d.file("l.txt"), OpenStatus::Either, true), 0);
+  ASSERT_EQ(u.open(8, d.file("d.txt"), OpenStatus::Either, false), 0);
+  std::string listing;
+  std::string data;
+  const char controls[] = {' ', '1', '0', '+'};
+  for (int i = 0; i < 6000; ++i) {
+    const int len = (i * 37) % 301;
+    std::string text;
+    for (int k = 0; k < len; ++k) text += static_cast<char>('A' + (i + k) % 26);
+    const std::string blanks(static_cast<std::size_t>(i % 4), ' ');
+    const char cc = controls[i % 4];
+    ASSERT_EQ(u.write(7, std::string(1, cc) + text + blanks), 0);
+    ASSERT_EQ(u.write(8, text + blanks), 0);
+    listing += (cc == '1' ? "\f" : cc == '0' ? "\n" : "") + text + "\n";
+    data += text + blanks + "\n";
+  }
+  u.close(7);
+  u.close(8);
+  ASSERT_GT(data.size(), 5 * UnitTable::kBufferSize);
+  EXPECT_EQ(read_file(d.file("l.txt")), listing);
+  EXPECT_EQ(read_file(d.file("d.txt")), data);
+}
+
+// Records that fill the buffer to its last byte, or miss it by the one byte of their form
+// feed or by their newline.
+TEST(Units, RecordsAtTheEndOfTheBuffer) {
+  for (const std::size_t room : {std::size_t{9}, std::size_t{10}, std::size_t{11}, std::size_t{12}}) {
+    SCOPED_TRACE(room);
+    ScratchDir d;
+    UnitTable u;
+    ASSERT_EQ(u.open(7, d.file("l.txt"), OpenStatus::Either, true), 0);
+    // The first record leaves `room` bytes of the buffer free.
+    const std::string first(UnitTable::kBufferSize - room - 1, 'F');
+    ASSERT_EQ(u.write(7, " " + first), 0);
+    ASSERT_EQ(u.write(7, "1NINE CHAR"), 0);  // form feed, 9 bytes, newline: 11 bytes
+    ASSERT_EQ(u.write(7, " X"), 0);
+    u.close(7);
+    EXPECT_EQ(read_file(d.file("l.txt")), first + "\n\fNINE CHAR\nX\n");
+  }
+}
+
 TEST(Units, ReadingAWriteUnitOrUnopenedUnitIsAnError) {
   ScratchDir d;
   UnitTable u;
