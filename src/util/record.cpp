@@ -270,6 +270,12 @@ bool f_direct(double v, int w, int d, char* out) {
     // half up is (prod / 2^(k-1) truncated, plus 1) halved.
     const std::uint64_t prod = m * kPow10[d];
     r = k > 64 ? 0 : ((prod >> (k - 1)) + 1) >> 1;
+  } else if (k >= 1) {
+    // The same in 128 bits: m 10^d < 2^117.
+    const u128 prod = static_cast<u128>(m) * kPow10[d];
+    const u128 q = k > 117 ? 0 : ((prod >> (k - 1)) + 1) >> 1;
+    if ((q >> 64) != 0) return false;
+    r = static_cast<std::uint64_t>(q);
   } else {
     u128 q = 0;
     if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;

@@ -360,9 +360,10 @@ TEST(EditI, AgreesWithTheRuleOnRandomValuesWidthsAndMinimumDigits) {
   EXPECT_EQ(mismatches, 0);
 }
 
-// The fields of the listings (up to three decimals) take 64-bit arithmetic; every binade it
-// covers, its halfway cases and the edges where it hands over must agree with the expansion.
-TEST(EditF, SixtyFourBitArithmeticAgreesWithTheExpansionInEveryBinade) {
+// The fields of the listings take 64-bit arithmetic up to three decimals, 128-bit beyond;
+// every binade, its halfway cases and the edges where they hand over must agree with the
+// expansion.
+TEST(EditF, IntegerArithmeticAgreesWithTheExpansionInEveryBinade) {
   std::mt19937_64 rng(20261227);
   long mismatches = 0;
   long cases = 0;
@@ -372,16 +373,16 @@ TEST(EditF, SixtyFourBitArithmeticAgreesWithTheExpansionInEveryBinade) {
     const std::string b = F_expanded(v, w, d);
     if (a != b && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << v << " F" << w << "." << d << ": " << a << " vs " << b;
   };
-  for (int d = 0; d <= 3; ++d) {
+  for (int d = 0; d <= 8; ++d) {
     for (int e = -1080; e <= 66; ++e) {  // subnormals up to beyond 2^64
-      for (int j = 0; j < 40; ++j) {
+      for (int j = 0; j < 24; ++j) {
         // A random mantissa in the binade of 2^e, its halfway neighbours at d decimals, and
         // the binade's ends.
         const std::uint64_t mant = (rng() >> 11) | (1ULL << 52);
         double v = std::ldexp(static_cast<double>(mant), e - 52);
         if (j == 0) v = std::ldexp(1.0, e);
         if (j == 1) v = std::nextafter(std::ldexp(1.0, e), 0.0);
-        if (j >= 30) {  // (2n + 1) / (2 10^d): a tie where the value is exact
+        if (j >= 16) {  // (2n + 1) / (2 10^d): a tie where the value is exact
           const double n = std::floor(std::ldexp(1.0, std::clamp(e, 0, 52)) * static_cast<double>(rng() % 1000) / 1000.0);
           v = (2.0 * n + 1.0) / (2.0 * std::pow(10.0, d));
         }
