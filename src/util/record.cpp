@@ -537,7 +537,7 @@ int read_F(std::string_view field, int d, double& value) { return read_F_as(fiel
 int read_F_by_text(std::string_view field, int d, double& value) { return read_F_as(field, d, value, false); }
 
 void Rec::blank_gap(int to) {
-  std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(to - defined_));
+  fill_blanks(buf_ + defined_, to - defined_);
   defined_ = to;
 }
 
