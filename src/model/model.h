@@ -143,9 +143,21 @@ struct ConnPoints {
   Array1<double, kMaxAp> VAP;   // correction of the connection height, m
 };
 
+// A factor kept from one solution for the next: the passes of a run rebuild the same matrix
+// (only the right-hand side changes with the reductions), so its factor is made once.
+struct KeptFactor {
+  Array1<double, kMaxA> AMS;          // matrix part of AMA as built, before the reduction
+  Array1<double, kMaxA> AMF;          // its factor: multipliers above, 1/d on the diagonal
+  Array1<int32_t, kMaxKnot + 1> K1S;  // the column offsets it was built with
+  int32_t NK = 0;                     // unknowns; 0 when no factor is kept
+  int32_t IBW = 0;                    // bandwidth it was reduced with
+  double EPS = 0.0;                   // pivot tolerance it was reduced with
+};
+
 // The normal matrix.
 struct NormalMatrix {
   Array1<double, kMaxA> AMA;  // bordered normal matrix in column profile storage (K1I)
+  KeptFactor kept;            // factor of the last matrix reduced
 };
 
 // Loops, indexed by loop number (inner loops first, then the perimeter loops).

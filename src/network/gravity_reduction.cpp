@@ -5,6 +5,7 @@
 #include <string>
 
 #include "outside/coordinates.h"
+#include "util/parallel.h"
 #include "util/record.h"
 
 namespace tarvo8 {
@@ -121,7 +122,10 @@ void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt
   // coordinates stay as they are from one pass to the next, so the first pass of a run (ITNR
   // 1) converts them and the later passes take the latitudes it left.
   if (itera.ITNR <= 1) {
-    for (int32_t k = 1; k <= npkt; ++k) pts.BPKT(k) = latitude(pts, k);
+    // Each point's latitude is its own: the conversions share the machine's threads.
+    parallel_blocks(1, npkt, 2048, [&pts](int32_t lo, int32_t hi) {
+      for (int32_t k = lo; k <= hi; ++k) pts.BPKT(k) = latitude(pts, k);
+    });
   }
 
   const double s45 = std::sin(kRefLat / kRho);

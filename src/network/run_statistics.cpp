@@ -1,12 +1,13 @@
 #include "network/run_statistics.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/point_tree.h"
 #include "outside/coordinates.h"
+#include "util/parallel.h"
 #include "util/record.h"
 
 namespace tarvo8 {
@@ -354,21 +355,29 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
   heads[0].assign(" PROTOKOLL DER KOORDINATENUMFORMUNG");
   heads[1].assign(" ----------------------------------");
 
-  // Point p into the common strip (without coordinates it is copied); returns the status.
-  auto convert = [&](int32_t p) -> int32_t {
-    if (pts.YPKO(p) == fehlw.KMISS) {
-      pts.YPTR(p) = pts.YPKO(p);
-      pts.XPTR(p) = pts.XPKO(p);
-      return 0;
+  // Each point's conversion is its own: they share the machine's threads, and the walk in
+  // sorted order lists what they found.
+  const int32_t mode3 = 3;
+  const int32_t npkt = std::clamp<int32_t>(zaehl.NPKT, 0, kMaxPkt);
+  std::vector<int32_t> status(static_cast<std::size_t>(npkt) + 1, 0);
+  parallel_blocks(1, npkt, 2048, [&](int32_t lo, int32_t hi) {
+    for (int32_t p = lo; p <= hi; ++p) {
+      if (pts.YPKO(p) == fehlw.KMISS) {
+        pts.YPTR(p) = pts.YPKO(p);
+        pts.XPTR(p) = pts.XPKO(p);
+        continue;
+      }
+      GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, pts.YPTR(p), pts.XPTR(p), mode3,
+             status[static_cast<std::size_t>(p)]);
     }
-    const int32_t mode3 = 3;
-    int32_t ist = 0;
-    GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, pts.YPTR(p), pts.XPTR(p), mode3, ist);
-    return ist;
-  };
-  // The protocol of point p, converted with status ist.
-  auto report = [&](int32_t p, int32_t ist) {
-    if (ist != 0) {
+  });
+  // Without switch 32 the protocol lists the damaged strip digits alone: with none, there is
+  // nothing to walk for.
+  const bool damaged = std::any_of(status.begin(), status.end(), [](int32_t ist) { return ist != 0; });
+  if (schalt.LOP(32) == 0 && !damaged) return;
+  walk_sorted(pts, zaehl, [&](int32_t p) {
+    if (pts.YPKO(p) == fehlw.KMISS || p < 1 || p > npkt) return;
+    if (status[static_cast<std::size_t>(p)] != 0) {
       // The strip digits are damaged, but the converted pair is usable and is kept.
       SEIWEC(lst, 2, 2, heads);
       lst.write(" **** MERIDIANSTREIFEN-/ZONENKENNUNG ZERST"
@@ -378,45 +387,11 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
       return;
     }
     // The strip of the point as read; its geographic coordinates are of no interest here.
-    if (schalt.LOP(32) != 0 && strip_of_pair(pts.YPKO(p), pts.XPKO(p)) != NMERZ) {
+    const int32_t strip = strip_of_pair(pts.YPKO(p), pts.XPKO(p));
+    if (strip != NMERZ && schalt.LOP(32) != 0) {
       SEIWEC(lst, 1, 2, heads);
       protocol_line(lst, pts, p);
     }
-  };
-
-  if (schalt.LOP(32) != 0) {
-    walk_sorted(pts, zaehl, [&](int32_t p) { report(p, convert(p)); });
-    return;
-  }
-  // Without switch 32 the protocol lists the damaged strip digits alone. The conversions do
-  // not depend on one another, so they go through the tables in their own order (rows in
-  // sequence, not spread as the identifiers spread them); the points with a damaged digit
-  // are noted, then listed in identifier order.
-  const int32_t npkt = std::clamp<int32_t>(zaehl.NPKT, 0, kMaxPkt);
-  std::array<int32_t, kNotedDamaged> damaged;  // ascending, as the tables are walked
-  int32_t ndamaged = 0;
-  for (int32_t p = 1; p <= npkt; ++p) {
-    if (convert(p) == 0) continue;
-    if (ndamaged < kNotedDamaged) damaged[static_cast<std::size_t>(ndamaged)] = p;
-    ++ndamaged;
-  }
-  if (ndamaged == 0) return;
-  if (ndamaged <= kNotedDamaged) {
-    const auto end = damaged.begin() + ndamaged;
-    walk_sorted(pts, zaehl, [&](int32_t p) {
-      if (std::binary_search(damaged.begin(), end, p)) report(p, 1);
-    });
-    return;
-  }
-  // More than could be noted: the walk asks for each status again, into scratch pairs (the
-  // same arguments give the same results, already stored).
-  walk_sorted(pts, zaehl, [&](int32_t p) {
-    if (pts.YPKO(p) == fehlw.KMISS) return;
-    const int32_t mode3 = 3;
-    int32_t ist = 0;
-    double y = 0.0, x = 0.0;
-    GKOMER(kSystem, pts.YPKO(p), pts.XPKO(p), NMERZ, y, x, mode3, ist);
-    if (ist != 0) report(p, ist);
   });
 }
 

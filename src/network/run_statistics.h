@@ -13,10 +13,6 @@ namespace tarvo8 {
 void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ& kapaz, SCHALT& schalt,
             const BEZSYS& bezsys, const FEHLW& fehlw, int32_t& NMERZ, Listing& lst);
 
-// Points with damaged strip digits that KOOUMF notes while it converts in table order (switch
-// 32 = 0), to list them afterwards; beyond that many its sorted walk asks for them again.
-inline constexpr int32_t kNotedDamaged = 256;
-
 // Fills YPTR/XPTR for points 1 to NPKT: converted into NMERZ when switches 43 and 44 are 1
 // (with the conversion protocol, in identifier order), copied otherwise.
 void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& fehlw, int32_t NMERZ,

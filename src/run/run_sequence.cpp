@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "control/control_step.h"
@@ -32,6 +33,7 @@
 #include "output/point_position_chart.h"
 #include "output/register_update_file.h"
 #include "tarvo8/t8gros.h"
+#include "util/parallel.h"
 
 namespace tarvo8 {
 
@@ -134,12 +136,22 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, v.PLL);
     const double EPS = 1e-10;
     int32_t IFSING = 0;
-    INVPRO(m.nm, m.nod, m.zaehl.NKNOT, EPS, v.IBW, IFSING);
+    // Only the final pass lists what the inverse gives; the passes before it need the heights.
+    const bool final_pass = it.ITZUST == 1;
+    const int32_t n = m.zaehl.NKNOT;
+    INVPRO(m.nm, m.nod, n, EPS, v.IBW, IFSING, final_pass ? Solution::FactorOnly : Solution::HeightsOnly);
     if (IFSING < 0) {
       stop_message(CMELD, &lst, "**** MATRIX SINGULAER, KEINE ERGEBNISSE ****");
       IERR = kSingularMatrix;
       return;
     }
+    // The loop steps touch neither the matrix nor the solver's work vectors; the heights and
+    // the inverse, first read by AGLERG, are computed beside them.
+    auto solution = [&nm = m.nm, &nod = m.nod, n, ibw = v.IBW] {
+      complete_inverse(nm, nod, n, ibw);
+    };
+    std::optional<Beside<decltype(solution)>> inverse;
+    if (final_pass) inverse.emplace(solution);
     // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
     // asked for.
     if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
@@ -152,7 +164,8 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
         if (s.LOP(30) == 0) SLUEB(m.pts, m.nod, m.loops, m.zaehl, m.randk, m.fehlw, v.NUMF, lst);
       }
     }
-    if (it.ITZUST == 1) {
+    if (final_pass) {
+      inverse->wait();
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
     LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,

@@ -38,7 +38,8 @@ struct Solved {
   double q(int a, int b) const { return m->nm.AMA(m->nod.K1I(b) + a); }
 };
 
-void solve(Solved& s, int n, const std::vector<Obs>& lines, const std::vector<Conn>& conns) {
+void solve(Solved& s, int n, const std::vector<Obs>& lines, const std::vector<Conn>& conns,
+           Solution want = Solution::WithInverse) {
   Model& m = *s.m;
   m.zaehl.NKNOT = n;
   m.zaehl.NLIN = static_cast<int32_t>(lines.size());
@@ -59,7 +60,7 @@ void solve(Solved& s, int n, const std::vector<Obs>& lines, const std::vector<Co
   }
   NPR(m.nod, m.lin, m.zaehl, s.ibw);
   NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, s.pll);
-  INVPRO(m.nm, m.nod, n, 1e-10, s.ibw, s.ifsing);
+  INVPRO(m.nm, m.nod, n, 1e-10, s.ibw, s.ifsing, want);
 }
 
 
@@ -282,6 +283,73 @@ TEST(NormalEquations, SingularSystemsStopAtTheSamePivotInBothSchemes) {
   invpro_row_by_row(*ref.m, 4, 1e-10, ref.ibw, ifs);
   EXPECT_EQ(ifs, -4);
   EXPECT_EQ(s.ifsing, -4);
+}
+
+// The right-hand-side column with the corner: the heights and [pvv].
+bool same_heights(const Solved& a, const Solved& b, int n) {
+  const int32_t k1rs = a.m->zaehl.K1RS;
+  if (k1rs != b.m->zaehl.K1RS) return false;
+  return std::memcmp(&a.m->nm.AMA(k1rs + 1), &b.m->nm.AMA(k1rs + 1), sizeof(double) * static_cast<std::size_t>(n + 1)) == 0;
+}
+
+// The whole reduced system: factor or inverse, heights and [pvv].
+bool same_system(const Solved& a, const Solved& b) {
+  const int32_t kpll = a.m->zaehl.KPLL;
+  return kpll == b.m->zaehl.KPLL &&
+         std::memcmp(a.m->nm.AMA.data(), b.m->nm.AMA.data(), sizeof(double) * static_cast<std::size_t>(kpll)) == 0;
+}
+
+// The passes of a run solve one matrix with new right-hand sides. The factor kept from the
+// first solution must give what a fresh solution of the new system gives, bit for bit, and
+// the heights alone must be those of the full solution; a changed matrix is factored anew.
+TEST(NormalEquations, KeptFactorAndHeightsAloneMatchFreshSolutionsBitForBit) {
+  std::mt19937 rng(4711);
+  std::normal_distribution<double> shift(0.0, 0.003);
+  for (int n : {1, 2, 5, 40, 200}) {
+    for (bool closed : {false, true}) {
+      for (Weights w : {Weights::Individual, Weights::Diagnosis, Weights::Constrained}) {
+        std::vector<Obs> lines;
+        std::vector<Conn> conns;
+        generate(rng, n, closed, w, lines, conns);
+        Solved s;
+        solve(s, n, lines, conns);
+        ASSERT_EQ(s.ifsing, 0);
+        ASSERT_EQ(s.m->nm.kept.NK, n);  // the factor is kept for the next pass
+        // The next pass: reduced observations, the same weights.
+        for (Obs& o : lines) o.v += shift(rng);
+        for (std::size_t l = 0; l < lines.size(); ++l) s.m->lin.OEUL(static_cast<int>(l) + 1) = lines[l].v;
+        Solved fresh;
+        solve(fresh, n, lines, conns);
+        Solved fresh_heights;
+        solve(fresh_heights, n, lines, conns, Solution::HeightsOnly);
+        ASSERT_EQ(fresh_heights.ifsing, 0);
+        EXPECT_TRUE(same_heights(fresh_heights, fresh, n)) << "fresh, heights alone, n=" << n;
+        for (Solution want : {Solution::HeightsOnly, Solution::WithInverse, Solution::HeightsOnly,
+                              Solution::FactorOnly}) {
+          NORM(s.m->nm, s.m->nod, s.m->lin, s.m->ap, s.m->pts, s.m->zaehl, s.pll);
+          int32_t ifsing = 1;
+          INVPRO(s.m->nm, s.m->nod, n, 1e-10, s.ibw, ifsing, want);
+          ASSERT_EQ(ifsing, 0);
+          if (want == Solution::FactorOnly) complete_inverse(s.m->nm, s.m->nod, n, s.ibw);
+          EXPECT_TRUE(same_heights(s, fresh, n)) << "kept factor, n=" << n << " closed=" << closed;
+          if (want != Solution::HeightsOnly) {
+            EXPECT_TRUE(same_system(s, fresh)) << "kept factor, inverse, n=" << n << " closed=" << closed;
+          }
+        }
+        // Another weight: the kept factor no longer fits.
+        if (!lines.empty()) {
+          lines.back().p *= 1.5;
+          s.m->lin.PL(static_cast<int>(lines.size())) = lines.back().p;
+          Solved changed;
+          solve(changed, n, lines, conns);
+          NORM(s.m->nm, s.m->nod, s.m->lin, s.m->ap, s.m->pts, s.m->zaehl, s.pll);
+          int32_t ifsing = 1;
+          INVPRO(s.m->nm, s.m->nod, n, 1e-10, s.ibw, ifsing);
+          EXPECT_TRUE(same_system(s, changed)) << "changed weight, n=" << n;
+        }
+      }
+    }
+  }
 }
 
 #ifdef TARVO8_HAVE_EIGEN

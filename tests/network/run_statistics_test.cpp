@@ -540,7 +540,8 @@ TEST_F(RunStatistics, DamagedStripDigitReportedAndUsed) {
 
 // The table order differs from the identifier order; every third point has a damaged strip
 // digit (strip 6), the others lie in strip 4 (converted, not listed without switch 32) or
-// already in strip 3.
+// already in strip 3. The conversions share the threads in blocks of at least 2048 points:
+// the larger case spreads over several.
 class DamagedStripDigits : public RunStatistics {
  protected:
   void run_case(int32_t n_damaged) {
@@ -587,7 +588,7 @@ class DamagedStripDigits : public RunStatistics {
 
 TEST_F(DamagedStripDigits, FewListedInIdentifierOrder) { run_case(3); }
 
-TEST_F(DamagedStripDigits, MoreThanTheConversionNotesListedInIdentifierOrder) { run_case(kNotedDamaged + 5); }
+TEST_F(DamagedStripDigits, ManyListedInIdentifierOrder) { run_case(261); }
 
 // ---- one pair for the line list ----------------------------------------------------------------
 

@@ -1,0 +1,157 @@
+// Loops whose iterations are independent, split into blocks on several threads.
+//
+// An iteration may write only its own elements and read only what no iteration writes; each
+// then computes the same values in the same order as in the plain loop, so the results are
+// those of the plain loop bit for bit, whatever the number of threads.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace tarvo8 {
+
+// At most this many threads share a loop (the caller's own included).
+inline constexpr int kMaxLoopThreads = 8;
+
+// Threads a loop may use on this machine, the caller's own included: 1 to kMaxLoopThreads.
+inline int loop_threads() {
+  static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxLoopThreads);
+  return n;
+}
+
+// Calls body(lo, hi) on blocks that cover first..last once each, no block shorter than
+// min_block iterations (short loops run plainly on the caller's thread). A thread that cannot
+// be started leaves its block to the caller.
+template <class Body>
+void parallel_blocks(int32_t first, int32_t last, int32_t min_block, const Body& body) {
+  const int64_t count = static_cast<int64_t>(last) - first + 1;
+  if (count <= 0) return;
+  const int64_t by_size = count / std::max<int32_t>(min_block, 1);
+  const int parts = static_cast<int>(std::clamp<int64_t>(by_size, 1, loop_threads()));
+  if (parts == 1) {
+    body(first, last);
+    return;
+  }
+  auto bound = [&](int i) { return static_cast<int32_t>(first + count * i / parts); };
+  std::thread pool[kMaxLoopThreads];
+  for (int i = 1; i < parts; ++i) {
+    try {
+      pool[i] = std::thread([&body, lo = bound(i), hi = bound(i + 1) - 1] { body(lo, hi); });
+    } catch (const std::system_error&) {
+      body(bound(i), bound(i + 1) - 1);
+    }
+  }
+  body(bound(0), bound(1) - 1);
+  for (int i = 1; i < parts; ++i) {
+    if (pool[i].joinable()) pool[i].join();
+  }
+}
+
+// A task run on a thread of its own beside the caller's work, until wait() (or the end of
+// the scope). The task must touch nothing that the caller touches meanwhile. When no thread
+// can be started, wait() runs the task on the caller's thread.
+template <class Task>
+class Beside {
+ public:
+  explicit Beside(Task task) : task_(std::move(task)) {
+    try {
+      thread_ = std::thread([this] { task_(); });
+    } catch (const std::system_error&) {
+      // left to wait()
+    }
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+  ~Beside() { wait(); }
+
+  void wait() {
+    if (done_) return;
+    if (thread_.joinable()) {
+      thread_.join();
+    } else {
+      task_();
+    }
+    done_ = true;
+  }
+
+ private:
+  Task task_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// Threads that share many short jobs, one after the other (the columns of one pivot, pivot by
+// pivot): run(job) has every member, the caller included, do job(part, parts) and returns when
+// all parts are done. The members wait for the next job spinning, then yielding, so a job
+// costs no more than a few microseconds to hand out. A member that cannot be started leaves
+// the crew smaller; a crew of one runs every job on the caller's thread.
+class Crew {
+ public:
+  explicit Crew(int size) {
+    const int want = std::clamp(size, 1, kMaxLoopThreads);
+    for (int i = 1; i < want; ++i) {
+      try {
+        members_[size_ - 1] = std::thread([this, part = size_] { serve(part); });
+      } catch (const std::system_error&) {
+        break;
+      }
+      ++size_;
+    }
+  }
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() {
+    stop_.store(true, std::memory_order_release);
+    for (int i = 1; i < size_; ++i) members_[i - 1].join();
+  }
+
+  int size() const { return size_; }
+
+  template <class Job>
+  void run(const Job& job) {
+    if (size_ == 1) {
+      job(0, 1);
+      return;
+    }
+    job_ = [](const void* j, int part, int parts) { (*static_cast<const Job*>(j))(part, parts); };
+    context_ = &job;
+    pending_.store(size_ - 1, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+    job(0, size_);
+    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) {
+      if (spins > kSpins) std::this_thread::yield();
+    }
+  }
+
+ private:
+  static constexpr int kSpins = 2000;
+
+  void serve(int part) {
+    uint64_t seen = 0;
+    for (;;) {
+      uint64_t now = generation_.load(std::memory_order_acquire);
+      for (int spins = 0; now == seen; ++spins) {
+        if (stop_.load(std::memory_order_acquire)) return;
+        if (spins > kSpins) std::this_thread::yield();
+        now = generation_.load(std::memory_order_acquire);
+      }
+      seen = now;
+      job_(context_, part, size_);
+      pending_.fetch_sub(1, std::memory_order_acq_rel);
+    }
+  }
+
+  int size_ = 1;
+  std::thread members_[kMaxLoopThreads];  // members 1 to size_ - 1 at index 0 to size_ - 2
+  void (*job_)(const void*, int, int) = nullptr;
+  const void* context_ = nullptr;
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace tarvo8
