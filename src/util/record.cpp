@@ -222,6 +222,23 @@ char* put_digits(char* p, std::uint64_t& r, int n) {
   return p;
 }
 
+// Writes the digits of r (r >= 1, no leading zeros) to the bytes before p; returns where they
+// start.
+char* put_whole(char* p, std::uint64_t r) {
+  while (r >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs.c + 2 * (r % 100), 2);
+    r /= 100;
+  }
+  if (r >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs.c + 2 * r, 2);
+  } else {
+    *--p = static_cast<char>('0' + r);
+  }
+  return p;
+}
+
 // Number of decimal digits of r, 0 for r = 0: from its bit length, log10(2) ~ 1233 / 4096
 // giving the count or one more than it.
 int digit_count(std::uint64_t r) {
@@ -281,23 +298,20 @@ bool f_direct(double v, int w, int d, char* out) {
     if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
     r = static_cast<std::uint64_t>(q);
   }
+  // Columns left for the digits before the point; the whole part r / 10^d fits them when
+  // r < 10^(room + d), which holds for every r once room + d passes 19.
+  const int room = w - 1 - d - (neg ? 1 : 0);
   const bool int_zero = r < kPow10[d];
-  const int ni = int_zero ? 0 : digit_count(r) - d;  // digits before the point
-  int len = (neg ? 1 : 0) + ni + 1 + d;
-  bool lead_zero = false;
-  if (int_zero) {
-    // The zero before the point goes only where there is room, but "0." needs it.
-    lead_zero = d == 0 || len < w;
-    if (lead_zero) ++len;
-  }
-  if (len > w) {
+  // Below 1 the zero before the point goes only where there is room, but "0." needs it.
+  const bool fits = int_zero ? room >= (d == 0 ? 1 : 0) : room >= 1 && (room + d > 19 || r < kPow10[room + d]);
+  if (!fits) {
     std::memset(out, '*', static_cast<std::size_t>(w));
     return true;
   }
   char* p = put_digits(out + w, r, d);
   *--p = '.';
-  if (ni > 0) p = put_digits(p, r, ni);
-  else if (lead_zero) *--p = '0';
+  if (!int_zero) p = put_whole(p, r);
+  else if (room >= 1) *--p = '0';  // "0." has its room, by fits
   if (neg) *--p = '-';
   fill_blanks(out, static_cast<int>(p - out));
   return true;
