@@ -239,14 +239,6 @@ char* put_whole(char* p, std::uint64_t r) {
   return p;
 }
 
-// Number of decimal digits of r, 0 for r = 0: from its bit length, log10(2) ~ 1233 / 4096
-// giving the count or one more than it.
-int digit_count(std::uint64_t r) {
-  const int bits = 64 - __builtin_clzll(r | 1);
-  const int t = (bits * 1233) >> 12;
-  return t + 1 - (r < kPow10[t] ? 1 : 0);
-}
-
 // Blanks n bytes from p: a field's few leading blanks by two overlapping stores, as a call of
 // memset would cost more than they do.
 void fill_blanks(char* p, int n) {
@@ -322,13 +314,19 @@ bool f_direct(double v, int w, int d, char* out) {
 void i_direct(long long v, int w, int m, char* out) {
   const bool neg = v < 0;
   std::uint64_t u = neg ? 0ULL - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  const int nd = u == 0 && m < 0 ? 1 : digit_count(u);  // plain Iw prints a zero as "0"
-  const int digits = std::max(nd, m);
-  if (m > w || (neg ? 1 : 0) + digits > w) {
+  // Columns for the digits: at least m of them, and those of u, which fit when u < 10^room
+  // (every u from room 19 on: a long long has at most 19 digits). A zero, never negative,
+  // has w >= 1 columns for the "0" of plain Iw.
+  const int room = w - (neg ? 1 : 0);
+  const bool fits = m <= room && (room >= 19 || u < kPow10[room]);
+  if (!fits) {
     std::memset(out, '*', static_cast<std::size_t>(w));
     return;
   }
-  char* p = put_digits(out + w, u, digits);
+  char* p = out + w;
+  if (m > 0) p = put_digits(p, u, m);  // the last m digits, leading zeros included
+  if (u != 0) p = put_whole(p, u);
+  else if (m < 0) *--p = '0';
   if (neg) *--p = '-';
   fill_blanks(out, static_cast<int>(p - out));
 }
