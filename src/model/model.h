@@ -149,6 +149,11 @@ struct KeptFactor {
   Array1<double, kMaxA> AMS;          // matrix part of AMA as built, before the reduction
   Array1<double, kMaxA> AMF;          // its factor: multipliers above, 1/d on the diagonal
   Array1<int32_t, kMaxKnot + 1> K1S;  // the column offsets it was built with
+  // Row by row, the non-zero multipliers of the factor, for the passes that only substitute:
+  // pivot p's columns, ascending, at KRP(p) to KRP(p + 1) - 1 of KRC, their multipliers in AMR.
+  Array1<int32_t, kMaxKnot + 1> KRP;
+  Array1<int32_t, kMaxA> KRC;
+  Array1<double, kMaxA> AMR;
   int32_t NK = 0;                     // unknowns; 0 when no factor is kept
   int32_t IBW = 0;                    // bandwidth it was reduced with
   double EPS = 0.0;                   // pivot tolerance it was reduced with

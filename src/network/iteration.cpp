@@ -55,16 +55,6 @@ void list_steps(const Points& pts, const ITERA& itera, Listing& lst) {
 
 }  // namespace
 
-void MAXDELH(double& HALT, double HNEU, int32_t K, ITERA& itera) {
-  const int32_t n = itera.ITNR;
-  // Strictly larger: of equal changes the first point handed in stays recorded.
-  if (step_valid(n) && std::fabs(HNEU - HALT) > std::fabs(itera.G10I(n))) {
-    itera.G10I(n) = HNEU - HALT;
-    itera.K10I(n) = K;
-  }
-  HALT = HNEU;
-}
-
 void PRUDELH(const Points& pts, const SCHALT& schalt, ITERA& itera, Listing& lst) {
   // Without a reduction the single pass was the final pass.
   if (schalt.LOP(3) == 0 || schalt.LOP(45) < 2) {

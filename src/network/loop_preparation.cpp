@@ -5,16 +5,21 @@
 // millionths of a metre of an end of i, and a crossing puts the intersection point on both
 // sections. SCHLPR therefore finds the partners of i through a uniform grid of cells over the
 // lower-left corners of the boxes (widened by a margin far above the rounding of the frame
-// coordinates), hashed into NSTR buckets, and compares them in ascending order of j with the
-// same per-pair rule as the full scan, so that messages, bearing exchanges and their order are
-// those of comparing all pairs. Boxes larger than the cell, or with coordinates too large for a
-// cell number, are compared with every section directly.
+// coordinates), and compares them in ascending order of j with the same per-pair rule as the
+// full scan, so that messages, bearing exchanges and their order are those of comparing all
+// pairs. The cells hold the largest box up to twice the extent of 99 in 100 boxes. They go into
+// four buckets per section, each row of cells into consecutive buckets from a hashed start, and
+// the grid keeps a copy of each box next to its section: a query reads short runs of the table,
+// mostly the ones the query before it read. Boxes larger than the cell are found through a list
+// by their lower y edge; boxes with coordinates too large for a cell number, and queries over
+// too many cells, are compared with every section directly.
 #include "network/loop_preparation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "network/topology.h"
 #include "util/record.h"
@@ -190,16 +195,48 @@ bool indexable(const Sections& sec, int32_t s) {
 }
 
 struct Grid {
-  double c = 1.0;   // cell size, m
-  int32_t H = 1;    // hashed buckets
+  double c = 1.0;      // cell size, m
+  double reach = 1.0;  // a little more than c: how far below box i a small box meeting it may start
+  int32_t H = 1;       // hashed buckets
   int64_t cell(double v) const { return static_cast<int64_t>(std::floor(v / c)); }
+  // Bucket of a cell, 0 to H - 1. Each row of cells starts at a hashed bucket and runs on
+  // through consecutive ones (after H - 1 comes 0): bucket(cy, cx + 1) is bucket(cy, cx) + 1
+  // modulo H, so that a query reads the cells of a row as one run of the bucket table, and
+  // the queries of the sections after it along a line read the same runs again.
   int32_t bucket(int64_t cy, int64_t cx) const {
     uint64_t h = static_cast<uint64_t>(cy) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(cx) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= h >> 29;
+    h *= 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 32;
-    return static_cast<int32_t>(h % static_cast<uint64_t>(H));
+    const int64_t row = static_cast<int64_t>(h % static_cast<uint64_t>(H));
+    const int64_t col = (cx % H + H) % H;
+    return static_cast<int32_t>((row + col) % H);
   }
 };
+
+// A small box in the grid, kept with its section so that a query reads its buckets in one
+// sweep instead of fetching four coordinates per candidate from the section tables.
+struct CellBox {
+  double y1, y2, x1, x2;
+  int32_t s;
+};
+
+// Buckets per section: with four, most cells of a query find their bucket empty or holding
+// only their own boxes.
+constexpr int32_t kBucketsPerSection = 4;
+
+// The grid: its boxes by bucket, the run of bucket k from start(k) to start(k + 1) - 1, and
+// the last section whose query read each bucket.
+struct CellTable {
+  Array1<int32_t, kBucketsPerSection * kMaxStr + 1> start;
+  Array1<int32_t, kBucketsPerSection * kMaxStr> read_by;
+  Array1<CellBox, kMaxStr> boxes;
+};
+
+CellTable& cell_table() {
+  static CellTable t;
+  return t;
+}
 
 }  // namespace
 
@@ -218,9 +255,20 @@ void RIW(double DY, double DX, double& T) {
 void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, const KAPAZ& kapaz) {
   int32_t k = 0;
   int32_t JS = 0, IR = 0, NS = 0, KA = 0, KE = 0, LS = 0, ISP = 0;
+  // The end bearing is the one of the line's last section that is no spur: computed once, when
+  // the line (or, in a damaged sequence, the sequence) ends.
+  int32_t last_a = 0, last_e = 0;
+  bool pending = false;
+  auto end_bearing = [&]() {
+    if (pending) RIW(pts.YPTR(last_a) - pts.YPTR(last_e), pts.XPTR(last_a) - pts.XPTR(last_e), lin.ANGL(2, k));
+    pending = false;
+  };
   while (true) {
     GIBSTR(sec, zaehl, kapaz, JS, IR, NS, KA, KE, LS, ISP);
-    if (NS == 0) break;
+    if (NS == 0) {
+      end_bearing();
+      break;
+    }
     if (std::abs(NS) == 1) {
       // First section of a line: the start bearing and the first point of the centroid.
       k += 1;
@@ -230,7 +278,9 @@ void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, co
       lin.KLSP(k) = 1;
     }
     if (ISP == 0) {
-      RIW(pts.YPTR(KA) - pts.YPTR(KE), pts.XPTR(KA) - pts.XPTR(KE), lin.ANGL(2, k));
+      last_a = KA;
+      last_e = KE;
+      pending = true;
       lin.YLSP(k) += pts.YPTR(KE);
       lin.XLSP(k) += pts.XPTR(KE);
       lin.KLSP(k) += 1;
@@ -239,25 +289,45 @@ void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, co
       sec.LSLI(LS) = -k;
     }
     if (NS < 0) {
+      end_bearing();
       lin.YLSP(k) /= lin.KLSP(k);
       lin.XLSP(k) /= lin.KLSP(k);
     }
   }
 
-  // Identical lines (same end points, centroids within 1 mm) get bearings a millionth of a gon
-  // apart per earlier twin, so that their order at the nodes is defined.
-  const int32_t nlin = zaehl.NLIN;
-  for (int32_t i = 1; i < nlin; ++i) {
-    double n = 0.0;
-    for (int32_t j = i + 1; j <= nlin; ++j) {
-      const bool same = lin.LLP1(i) == lin.LLP1(j) && lin.LLP2(i) == lin.LLP2(j);
-      const bool crosswise = lin.LLP1(i) == lin.LLP2(j) && lin.LLP2(i) == lin.LLP1(j);
-      if (!(same || crosswise)) continue;
-      if (!(std::fabs(lin.YLSP(i) - lin.YLSP(j)) < 0.001 && std::fabs(lin.XLSP(i) - lin.XLSP(j)) < 0.001)) continue;
-      n += 1.0;
-      lin.ANGL(1, j) = std::fmod(lin.ANGL(1, j) + n * 1e-6, 400.0);
-      lin.ANGL(2, j) = std::fmod(lin.ANGL(2, j) - n * 1e-6, 400.0);
+  separate_twin_lines(lin, zaehl.NLIN);
+}
+
+void separate_twin_lines(Lines& lin, int32_t NLIN) {
+  // Only lines between the same two end points can be twins: the lines ordered by their pair
+  // of end points (then by number) put each pair's lines next to each other, and within a
+  // pair the lines are compared as i < j in ascending order, which moves every bearing by the
+  // same steps in the same order as comparing all pairs of lines.
+  static Array1<int32_t, kMaxLin> order;
+  const int32_t nlin = std::clamp<int32_t>(NLIN, 0, kMaxLin);
+  auto ends = [&lin](int32_t l) {
+    return std::pair{std::min(lin.LLP1(l), lin.LLP2(l)), std::max(lin.LLP1(l), lin.LLP2(l))};
+  };
+  for (int32_t l = 1; l <= nlin; ++l) order(l) = l;
+  std::sort(order.data(), order.data() + nlin, [&ends](int32_t a, int32_t b) {
+    const auto ea = ends(a), eb = ends(b);
+    return ea < eb || (ea == eb && a < b);
+  });
+  for (int32_t first = 1; first <= nlin;) {
+    int32_t last = first;
+    while (last < nlin && ends(order(last + 1)) == ends(order(first))) ++last;
+    for (int32_t a = first; a < last; ++a) {
+      const int32_t i = order(a);
+      double n = 0.0;
+      for (int32_t b = a + 1; b <= last; ++b) {
+        const int32_t j = order(b);
+        if (!(std::fabs(lin.YLSP(i) - lin.YLSP(j)) < 0.001 && std::fabs(lin.XLSP(i) - lin.XLSP(j)) < 0.001)) continue;
+        n += 1.0;
+        lin.ANGL(1, j) = std::fmod(lin.ANGL(1, j) + n * 1e-6, 400.0);
+        lin.ANGL(2, j) = std::fmod(lin.ANGL(2, j) - n * 1e-6, 400.0);
+      }
     }
+    first = last + 1;
   }
 }
 
@@ -299,28 +369,42 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
     sec.SBY2(s) = std::max(pts.YPTR(a), pts.YPTR(b)) + margin;
     sec.SBX1(s) = std::min(pts.XPTR(a), pts.XPTR(b)) - margin;
     sec.SBX2(s) = std::max(pts.XPTR(a), pts.XPTR(b)) + margin;
-    sec.SBMRK(s) = 0;
     if (indexable(sec, s)) {
       nidx += 1;
       sec.SBEXT(nidx) = std::max(sec.SBY2(s) - sec.SBY1(s), sec.SBX2(s) - sec.SBX1(s));
     }
   }
 
-  // Cell size: the extent that 99 of 100 boxes keep within.
+  // Cell size: the largest extent up to twice the one that 99 of 100 boxes keep within, so
+  // that only boxes far larger than the rest stay out of the grid, not the upper tail of a
+  // network of sections of nearly one length.
   Grid g;
-  g.H = std::max<int32_t>(n, 1);
+  g.H = std::max<int32_t>(kBucketsPerSection * std::min<int32_t>(n, kMaxStr), 1);
   if (nidx > 0) {
     double* ext = &sec.SBEXT(1);
     const int32_t q = std::min<int32_t>(nidx - 1, static_cast<int32_t>(0.99 * nidx));
     std::nth_element(ext, ext + q, ext + nidx);
-    g.c = std::max(ext[q], 2.0 * margin);
+    const double limit = 2.0 * ext[q];
+    double c = ext[q];
+    for (int32_t k = 1; k <= nidx; ++k) {
+      if (sec.SBEXT(k) <= limit) c = std::max(c, sec.SBEXT(k));
+    }
+    g.c = std::max(c, 2.0 * margin);
   }
+  // The cell sizes lie far above the rounding of the coordinates (margin), so c / 1024 more
+  // than c covers the rounding of the extents and of the subtraction below.
+  g.reach = g.c + g.c / 1024.0;
   auto small = [&](int32_t s) {
     return indexable(sec, s) && sec.SBY2(s) - sec.SBY1(s) <= g.c && sec.SBX2(s) - sec.SBX1(s) <= g.c;
   };
 
   // Counting sort of the small boxes into the buckets of their lower-left corners.
-  for (int32_t k = 1; k <= g.H + 1; ++k) sec.SBCEL(k) = 0;
+  CellTable& table = cell_table();
+  auto& start = table.start;
+  auto& boxes = table.boxes;
+  auto& read_by = table.read_by;
+  for (int32_t k = 1; k <= g.H; ++k) read_by(k) = 0;
+  for (int32_t k = 1; k <= g.H + 1; ++k) start(k) = 0;
   // The boxes that stay out of the grid: those with a coordinate out of its reach, met by
   // every query, and the large ones, by their lower y edge in blocks that know the highest
   // upper y edge among them (in SBEXT, free again), so that a query skips every block of
@@ -328,7 +412,7 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   int32_t nbig = 0, nwide = 0;
   for (int32_t s = 1; s <= n; ++s) {
     if (small(s)) {
-      sec.SBCEL(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
+      start(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
     } else if (indexable(sec, s)) {
       sec.SBBGY(++nwide) = s;
     } else {
@@ -348,19 +432,19 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   }
   int32_t next = 1;
   for (int32_t k = 1; k <= g.H; ++k) {
-    const int32_t count = sec.SBCEL(k);
-    sec.SBCEL(k) = next;
+    const int32_t count = start(k);
+    start(k) = next;
     next += count;
   }
-  sec.SBCEL(g.H + 1) = next;
+  start(g.H + 1) = next;
   for (int32_t s = 1; s <= n; ++s) {
     if (!small(s)) continue;
     const int32_t k = g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1;
-    sec.SBORD(sec.SBCEL(k)) = s;
-    sec.SBCEL(k) += 1;
+    boxes(start(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
+    start(k) += 1;
   }
-  for (int32_t k = g.H; k >= 2; --k) sec.SBCEL(k) = sec.SBCEL(k - 1);
-  sec.SBCEL(1) = 1;
+  for (int32_t k = g.H; k >= 2; --k) start(k) = start(k - 1);
+  start(1) = 1;
 
   for (int32_t i = 1; i < n; ++i) {
     Frame f;
@@ -368,11 +452,12 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
     int64_t cy1 = 0, cy2 = -1, cx1 = 0, cx2 = -1;
     bool direct = !indexable(sec, i);
     if (!direct) {
-      // A small box j meeting box i has its lower-left corner at most one cell below and left
-      // of box i; one cell more covers the rounding of the cell numbers.
-      cy1 = g.cell(sec.SBY1(i)) - 2;
+      // A small box j meeting box i has its lower-left corner at most its extent (c at most)
+      // below and left of box i, and not above or right of it; the cell numbers grow with the
+      // coordinate.
+      cy1 = g.cell(sec.SBY1(i) - g.reach);
       cy2 = g.cell(sec.SBY2(i));
-      cx1 = g.cell(sec.SBX1(i)) - 2;
+      cx1 = g.cell(sec.SBX1(i) - g.reach);
       cx2 = g.cell(sec.SBX2(i));
       direct = (cy2 - cy1 + 1) * (cx2 - cx1 + 1) > kMaxQueryCells;
     }
@@ -382,15 +467,20 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
       }
       continue;
     }
+    // The cells of each row of the query, bucket after bucket. Every box lies in one bucket,
+    // and a bucket that two rows share is read once.
+    const CellBox q{sec.SBY1(i), sec.SBY2(i), sec.SBX1(i), sec.SBX2(i), i};
     int32_t nk = 0;
     for (int64_t cy = cy1; cy <= cy2; ++cy) {
-      for (int64_t cx = cx1; cx <= cx2; ++cx) {
-        const int32_t k = g.bucket(cy, cx) + 1;
-        for (int32_t e = sec.SBCEL(k); e < sec.SBCEL(k + 1); ++e) {
-          const int32_t j = sec.SBORD(e);
-          if (j <= i || sec.SBMRK(j) == i || !overlap(sec, i, j)) continue;
-          sec.SBMRK(j) = i;
-          sec.SBKND(++nk) = j;
+      int32_t k = g.bucket(cy, cx1) + 1;
+      for (int64_t cx = cx1; cx <= cx2; ++cx, k = k == g.H ? 1 : k + 1) {
+        if (read_by(k) == i) continue;
+        read_by(k) = i;
+        for (int32_t e = start(k); e < start(k + 1); ++e) {
+          const CellBox& b = boxes(e);
+          // The test of overlap(), on the copies.
+          if (b.s <= i || q.y2 < b.y1 || b.y2 < q.y1 || q.x2 < b.x1 || b.x2 < q.x1) continue;
+          sec.SBKND(++nk) = b.s;
         }
       }
     }

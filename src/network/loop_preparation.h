@@ -24,6 +24,12 @@ void RIW(double DY, double DX, double& T);
 // millionths of a gon so that the rotation system can order them.
 void SCHLVR(Sections& sec, const Points& pts, Lines& lin, const ZAEHL& zaehl, const KAPAZ& kapaz);
 
+// The step of SCHLVR for identical lines (same end points, in either direction, and centroids
+// within 1 mm): the j-th later twin of line i moves its bearings by n millionths of a gon, n
+// counting i's twins up to j, start bearing up and end bearing down (modulo 400). Lines 1 to
+// NLIN, every pair i < j in ascending order.
+void separate_twin_lines(Lines& lin, int32_t NLIN);
+
 // Planarity check. IFSCHL 0: the loops may be traced; 1: a zero-length section, coincident
 // points of two sections, or crossing sections of lines without a common end point were
 // reported in the listing. Crossing sections of lines with a common end point exchange the two

@@ -110,11 +110,12 @@ struct Work {
   bool inside(int32_t p, int32_t c) const { return c - p <= K1I[c] - K1I[c - 1]; }
   int32_t last(int32_t p) const { return std::min(p + IBW, n); }
   Helpers* helpers;
+  KeptFactor* rows;  // the factor's rows, written by factor(), read by the later phases
 };
 
 Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, Helpers& helpers) {
   return Work{View{nm.AMA.data()}, View{nod.A1H.data()}, View{nod.A1F.data()}, IView{nod.K1I.data()},
-              IView{nod.K1H.data()}, n, IBW, &helpers};
+              IView{nod.K1H.data()}, n, IBW, &helpers, &nm.kept};
 }
 
 // Phase 1: U^T D U factorisation; the right-hand side is reduced along, the corner ends as
@@ -127,7 +128,13 @@ Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, Helpers& help
 // false when a multiplier of a visited column came out 0, so that the factor alone no longer
 // tells which columns a pivot visited.
 int32_t factor(const Work& w, double EPS, bool& plain) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
+  // Plain copies, which the lambdas below capture.
+  const View A = w.A, A1H = w.A1H, F = w.F;
+  const IView K1I = w.K1I, K1H = w.K1H;
+  const int32_t n = w.n;
+  Helpers* const helpers = w.helpers;
+  KeptFactor& rows = *w.rows;
+  int32_t next = 1;
   const int32_t rhs = n + 1;
   plain = true;
   for (int32_t k = 1; k <= n; ++k) A1H[k] = A[K1I[k] + k];
@@ -175,9 +182,17 @@ int32_t factor(const Work& w, double EPS, bool& plain) {
         update(cut(part) + 1, cut(part + 1));
       });
     }
-    // Row p becomes the multipliers u_pc.
+    // Row p becomes the multipliers u_pc; its non-zero ones are noted row by row as well.
     for (int32_t r = 1; r <= m; ++r) A[K1I[K1H[r]] + p] = F[r];
+    rows.KRP(p) = next;
+    for (int32_t r = 1; r < m; ++r) {
+      if (F[r] == 0.0) continue;
+      rows.KRC(next) = K1H[r];
+      rows.AMR(next) = F[r];
+      ++next;
+    }
   }
+  rows.KRP(n + 1) = next;
   return 0;
 }
 
@@ -187,17 +202,13 @@ int32_t factor(const Work& w, double EPS, bool& plain) {
 void reduce_right_hand_side(const Work& w) {
   const View A = w.A;
   const IView K1I = w.K1I;
+  const KeptFactor& rows = *w.rows;
   const int32_t n = w.n;
   const int32_t K1RS = K1I[n + 1];
   for (int32_t p = 1; p <= n; ++p) {
     const double t = A[K1RS + p];
     const double z = t * A[K1I[p] + p];
-    const int32_t last = w.last(p);
-    for (int32_t c = p + 1; c <= last; ++c) {
-      if (!w.inside(p, c)) continue;
-      const double u = A[K1I[c] + p];
-      if (u != 0.0) A[K1RS + c] -= u * t;
-    }
+    for (int32_t i = rows.KRP(p); i < rows.KRP(p + 1); ++i) A[K1RS + rows.KRC(i)] -= rows.AMR(i) * t;
     A[K1RS + n + 1] -= z * t;
     A[K1RS + p] = z;
   }
@@ -207,34 +218,34 @@ void reduce_right_hand_side(const Work& w) {
 // first, as the full phase 2 sums them; the factor stays in place.
 void back_substitute(const Work& w) {
   const View A = w.A;
-  const IView K1I = w.K1I;
+  const KeptFactor& rows = *w.rows;
   const int32_t n = w.n;
-  const int32_t K1RS = K1I[n + 1];
+  const int32_t K1RS = w.K1I[n + 1];
   for (int32_t p = n - 1; p >= 1; --p) {
     double x = A[K1RS + p];
-    for (int32_t c = w.last(p); c > p; --c) {
-      if (!w.inside(p, c)) continue;
-      const double u = A[K1I[c] + p];
-      if (u != 0.0) x -= u * A[K1RS + c];
-    }
+    for (int32_t i = rows.KRP(p + 1) - 1; i >= rows.KRP(p); --i) x -= rows.AMR(i) * A[K1RS + rows.KRC(i)];
     A[K1RS + p] = x;
   }
 }
 
 // Phase 2: back substitution and the inverse on the factor's pattern, rows n - 1 to 1.
 void invert(const Work& w) {
-  const auto& [A, A1H, F, K1I, K1H, n, IBW, helpers] = w;
+  // Plain copies, which the lambdas below capture.
+  const View A = w.A, A1H = w.A1H, F = w.F;
+  const IView K1I = w.K1I, K1H = w.K1H;
+  const int32_t n = w.n;
+  Helpers* const helpers = w.helpers;
   const int32_t rhs = n + 1;
   const int32_t K1RS = K1I[rhs];
+  const KeptFactor& rows = *w.rows;
   for (int32_t p = n - 1; p >= 1; --p) {
+    // The columns of row p's non-zero multipliers.
     int32_t m = 0;
-    const int32_t last = w.last(p);
-    for (int32_t c = p + 1; c <= last; ++c) {
-      if (w.inside(p, c) && A[K1I[c] + p] != 0.0) {
-        A1H[c] = A[K1I[c] + p];
-        K1H[++m] = c;
-        A[K1I[c] + p] = 0.0;
-      }
+    for (int32_t i = rows.KRP(p); i < rows.KRP(p + 1); ++i) {
+      const int32_t c = rows.KRC(i);
+      A1H[c] = rows.AMR(i);
+      K1H[++m] = c;
+      A[K1I[c] + p] = 0.0;
     }
     K1H[m + 1] = rhs;
     A1H[rhs] = A[K1RS + p];

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "control/page_control.h"
 #include "model/model.h"
@@ -42,8 +43,42 @@ void LINZSQ(int32_t& IERR, Cmeld& CMELD, Points& pts, Sections& sec, const KAPAZ
 
 // Next entry of the line sequence; start with JS = 0, call until NS = 0, leaving JS and NS
 // alone in between. LS the section, ISP 1 for a spur entry, IR +1/-1, KA/KE entry and exit
-// points, NS the position in the line from 1, negated for the last entry of a line.
-void GIBSTR(const Sections& sec, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t& JS, int32_t& IR,
-            int32_t& NS, int32_t& KA, int32_t& KE, int32_t& LS, int32_t& ISP);
+// points, NS the position in the line from 1, negated for the last entry of a line. Inline, as
+// the walks over the sequence call it once per entry.
+inline void GIBSTR(const Sections& sec, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t& JS, int32_t& IR,
+                   int32_t& NS, int32_t& KA, int32_t& KE, int32_t& LS, int32_t& ISP) {
+  const int32_t MAXSTR = kapaz.MAXSTR;
+  if (JS < 0 || JS >= zaehl.NSTR) {
+    NS = 0;
+    return;
+  }
+  if (JS == 0 || std::abs(sec.LISQ(JS)) > 2 * MAXSTR) {
+    NS = 1;  // the first entry, or the previous entry ended its line
+  } else {
+    NS += 1;
+  }
+  JS += 1;
+  const int32_t e = sec.LISQ(JS);
+  LS = std::abs(e);
+  if (LS > 2 * MAXSTR) {
+    LS -= 2 * MAXSTR;
+    NS = -NS;
+  }
+  if (LS > MAXSTR) {
+    LS -= MAXSTR;
+    ISP = 1;
+  } else {
+    ISP = 0;
+  }
+  if (e > 0) {
+    IR = 1;
+    KA = sec.LSP1(LS);
+    KE = sec.LSP2(LS);
+  } else {
+    IR = -1;
+    KA = sec.LSP2(LS);
+    KE = sec.LSP1(LS);
+  }
+}
 
 }  // namespace tarvo8

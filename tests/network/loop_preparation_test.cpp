@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,51 @@ TEST_F(LoopPrep, IdenticalLinesGetBearingsMillionthsOfAGonApart) {
   EXPECT_NEAR(m->lin.ANGL(2, 2) - e0[1], -1e-6, 1e-12);
   EXPECT_NEAR(m->lin.ANGL(1, 3) - s0[2], 3e-6, 1e-12);
   EXPECT_NEAR(m->lin.ANGL(2, 3) - e0[2], -3e-6, 1e-12);
+}
+
+// Twin lines through their end-point pairs against comparing every pair of lines i < j, on
+// random tables with few end points (many lines per pair, both directions, closed lines) and
+// centroids on a millimetre grid, so that the 1 mm rule meets equal and borderline distances.
+TEST(TwinLines, SameBearingsAsComparingEveryPair) {
+  std::mt19937 rng(11);
+  int moved = 0;
+  for (int round = 0; round < 200; ++round) {
+    auto lin = std::make_unique<Lines>();
+    const int32_t nlin = 1 + static_cast<int32_t>(rng() % 300);
+    const int32_t points = 2 + static_cast<int32_t>(rng() % 12);
+    for (int32_t l = 1; l <= nlin; ++l) {
+      lin->LLP1(l) = 1 + static_cast<int32_t>(rng() % points);
+      lin->LLP2(l) = 1 + static_cast<int32_t>(rng() % points);
+      lin->YLSP(l) = 3500000.0 + 0.0005 * static_cast<double>(rng() % 5);
+      lin->XLSP(l) = 5800000.0 + 0.0005 * static_cast<double>(rng() % 5);
+      // Bearings near 0 and 400 too, where the millionths wrap or turn negative.
+      lin->ANGL(1, l) = (rng() % 4 == 0) ? 399.9999995 : 400.0 * static_cast<double>(rng() % 1000) / 1000.0;
+      lin->ANGL(2, l) = (rng() % 4 == 0) ? 0.0000005 : 400.0 * static_cast<double>(rng() % 1000) / 1000.0;
+    }
+    Lines want = *lin;
+    for (int32_t i = 1; i < nlin; ++i) {
+      double n = 0.0;
+      for (int32_t j = i + 1; j <= nlin; ++j) {
+        const bool same = want.LLP1(i) == want.LLP1(j) && want.LLP2(i) == want.LLP2(j);
+        const bool crosswise = want.LLP1(i) == want.LLP2(j) && want.LLP2(i) == want.LLP1(j);
+        if (!(same || crosswise)) continue;
+        if (!(std::fabs(want.YLSP(i) - want.YLSP(j)) < 0.001 && std::fabs(want.XLSP(i) - want.XLSP(j)) < 0.001)) continue;
+        n += 1.0;
+        want.ANGL(1, j) = std::fmod(want.ANGL(1, j) + n * 1e-6, 400.0);
+        want.ANGL(2, j) = std::fmod(want.ANGL(2, j) - n * 1e-6, 400.0);
+      }
+    }
+    const Lines before = *lin;
+    separate_twin_lines(*lin, nlin);
+    for (int32_t l = 1; l <= nlin; ++l) {
+      for (int r = 1; r <= 2; ++r) {
+        ASSERT_EQ(std::memcmp(&lin->ANGL(r, l), &want.ANGL(r, l), sizeof(double)), 0)
+            << "round " << round << " line " << l << " row " << r;
+        moved += lin->ANGL(r, l) != before.ANGL(r, l) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(moved, 1000);
 }
 
 TEST_F(LoopPrep, LinesWithOtherCentroidsOrEndsKeepTheirBearings) {

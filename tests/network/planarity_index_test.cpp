@@ -25,6 +25,8 @@ struct Shape {
   double dup;         // share of points put onto an earlier point
   double far;         // share of sections to a random point anywhere
   double missing;     // share of points without coordinates (the missing marker)
+  double lattice = 0.0;  // when set: steps of exactly this length along an axis, m
+  double y0 = 3500000.0, x0 = 5800000.0;  // centre of the square of 2 km the points stay in, m
 };
 
 class PlanarityIndex : public ::testing::TestWithParam<Shape> {
@@ -40,7 +42,7 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
     Points& p = m->pts;
     const int n = sh.points;
     m->zaehl.NPKT = n;
-    double y = 3500000.0, x = 5800000.0;
+    double y = sh.y0, x = sh.x0;
     for (int k = 1; k <= n; ++k) {
       p.PPKZ(k) = 100000.0 + k;
       if (k > 1 && u01(rng) < sh.dup) {
@@ -49,11 +51,19 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
         p.XPTR(k) = p.XPTR(o);
         continue;
       }
-      // Whole metres now and then, so that points fall exactly onto lines and axes.
-      y += (u01(rng) * 2 - 1) * sh.step;
-      x += (u01(rng) * 2 - 1) * sh.step;
-      if (y < 3499000.0 || y > 3501000.0) y = 3500000.0 + (u01(rng) - 0.5) * 1000;
-      if (x < 5799000.0 || x > 5801000.0) x = 5800000.0 + (u01(rng) - 0.5) * 1000;
+      if (sh.lattice > 0.0) {
+        // Sections of one length along the axes, some a few millimetres longer: box extents
+        // of nearly one size, as in a network measured in sections of equal length.
+        const double d = (u01(rng) < 0.5 ? -1.0 : 1.0) * sh.lattice + (u01(rng) < 0.05 ? 0.003 : 0.0);
+        if (u01(rng) < 0.5) y += d;
+        else x += d;
+      } else {
+        // Whole metres now and then, so that points fall exactly onto lines and axes.
+        y += (u01(rng) * 2 - 1) * sh.step;
+        x += (u01(rng) * 2 - 1) * sh.step;
+      }
+      if (y < sh.y0 - 1000.0 || y > sh.y0 + 1000.0) y = sh.y0 + (u01(rng) - 0.5) * 1000;
+      if (x < sh.x0 - 1000.0 || x > sh.x0 + 1000.0) x = sh.x0 + (u01(rng) - 0.5) * 1000;
       if (u01(rng) < 0.3) {
         y = std::round(y);
         x = std::round(x);
@@ -110,7 +120,40 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
     }
     return read_file(file);
   }
+
+  // Both forms on the network of sh: the same IFSCHL, listing and bearings. Returns the listing
+  // of the scan and counts the exchanged bearings.
+  std::string same_as_scan(const Shape& sh, int& exchanged) {
+    build(sh);
+    Model& t = *m;
+    std::vector<double> before;
+    for (int32_t i = 1; i <= t.zaehl.NLIN; ++i) {
+      before.push_back(t.lin.ANGL(1, i));
+      before.push_back(t.lin.ANGL(2, i));
+    }
+    int32_t f_scan = -1, f_grid = -1;
+    std::vector<double> a_scan, a_grid;
+    const std::string scan = run(false, f_scan, a_scan);
+    for (int32_t i = 1; i <= t.zaehl.NLIN; ++i) {
+      t.lin.ANGL(1, i) = before[static_cast<std::size_t>(2 * i - 2)];
+      t.lin.ANGL(2, i) = before[static_cast<std::size_t>(2 * i - 1)];
+    }
+    const std::string grid = run(true, f_grid, a_grid);
+
+    EXPECT_EQ(f_grid, f_scan) << "seed " << sh.seed;
+    EXPECT_EQ(grid, scan) << "seed " << sh.seed;
+    EXPECT_EQ(a_grid.size(), a_scan.size());
+    if (a_grid.size() == a_scan.size()) {
+      EXPECT_EQ(std::memcmp(a_grid.data(), a_scan.data(), a_grid.size() * sizeof(double)), 0) << "seed " << sh.seed;
+    }
+    exchanged = 0;
+    for (std::size_t i = 0; i < before.size() && i < a_scan.size(); ++i) exchanged += a_scan[i] != before[i] ? 1 : 0;
+    return scan;
+  }
 };
+
+// The same tables for tests of their own networks.
+class PlanarityIndexTiny : public PlanarityIndex {};
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;
@@ -119,33 +162,32 @@ int count(const std::string& text, const std::string& what) {
 }
 
 TEST_P(PlanarityIndex, SameMessagesAndExchangesAsThePairwiseScan) {
-  const Shape sh = GetParam();
-  build(sh);
-  std::vector<double> before;
-  for (int32_t i = 1; i <= m->zaehl.NLIN; ++i) {
-    before.push_back(m->lin.ANGL(1, i));
-    before.push_back(m->lin.ANGL(2, i));
-  }
-  int32_t f_scan = -1, f_grid = -1;
-  std::vector<double> a_scan, a_grid;
-  const std::string scan = run(false, f_scan, a_scan);
-  for (int32_t i = 1; i <= m->zaehl.NLIN; ++i) {
-    m->lin.ANGL(1, i) = before[static_cast<std::size_t>(2 * i - 2)];
-    m->lin.ANGL(2, i) = before[static_cast<std::size_t>(2 * i - 1)];
-  }
-  const std::string grid = run(true, f_grid, a_grid);
-
-  EXPECT_EQ(f_grid, f_scan);
-  EXPECT_EQ(grid, scan);
-  ASSERT_EQ(a_grid.size(), a_scan.size());
-  EXPECT_EQ(std::memcmp(a_grid.data(), a_scan.data(), a_grid.size() * sizeof(double)), 0);
-  // The network exercises what the check can find.
   int exchanged = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) exchanged += a_scan[i] != before[i] ? 1 : 0;
+  const std::string scan = same_as_scan(GetParam(), exchanged);
+  // The network exercises what the check can find.
   EXPECT_GT(count(scan, "SCHNEIDEN SICH"), 0);
   EXPECT_GT(count(scan, "LAGEIDENTISCH"), 0);
   EXPECT_GT(exchanged, 0);
   RecordProperty("crossings", count(scan, "SCHNEIDEN SICH"));
+}
+
+// A handful of sections has as many buckets as sections, so that the cells of one query share
+// buckets: a partner is still compared once.
+TEST_F(PlanarityIndexTiny, FewSectionsShareBucketsAndComparePartnersOnce) {
+  int crossings = 0, coincident = 0, exchanged_any = 0;
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    int exchanged = 0;
+    Shape sh{seed, 4 + static_cast<int>(seed % 9), 30, 0.1, 0.2, 0.0};
+    if (seed % 2 == 0) sh.y0 = sh.x0 = 0.0;  // cells on both sides of 0
+    const std::string scan = same_as_scan(sh, exchanged);
+    crossings += count(scan, "SCHNEIDEN SICH");
+    coincident += count(scan, "LAGEIDENTISCH");
+    exchanged_any += exchanged;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(crossings, 0);
+  EXPECT_GT(coincident, 0);
+  EXPECT_GT(exchanged_any, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
@@ -155,7 +197,14 @@ INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
                                            // Far sections fewer than one in a hundred: boxes too
                                            // large for the cells, crossing many small ones.
                                            Shape{6, 3000, 20, 0.02, 0.004, 0.0},
-                                           Shape{7, 4000, 15, 0.01, 0.006, 0.001}));
+                                           Shape{7, 4000, 15, 0.01, 0.006, 0.001},
+                                           // Sections of nearly one length on a lattice: the
+                                           // cells just hold the longest of them.
+                                           Shape{8, 3000, 0, 0.02, 0.004, 0.0, 30.0},
+                                           Shape{9, 4000, 0, 0.01, 0.002, 0.001, 7.0},
+                                           // Around the origin: cells on both sides of 0.
+                                           Shape{10, 3000, 30, 0.02, 0.004, 0.0, 0.0, 0.0, 0.0},
+                                           Shape{11, 3000, 0, 0.02, 0.004, 0.0, 20.0, -300.0, 200.0}));
 
 }  // namespace
 }  // namespace tarvo8
