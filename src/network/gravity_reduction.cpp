@@ -131,6 +131,18 @@ void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt
   const double s45 = std::sin(kRefLat / kRho);
   const double gamma45 = normal_gravity(s45);
 
+  // Sine of a point's latitude. The sections of a line follow each other, the end of one the
+  // start of the next, so the last point's sine is kept for the next section.
+  int32_t last_point = 0;
+  double last_sine = 0.0;
+  auto sine = [&](int32_t p) {
+    if (p != last_point) {
+      last_point = p;
+      last_sine = std::sin(pts.BPKT(p) / kRho);
+    }
+    return last_sine;
+  };
+
   for (int32_t l = 1; l <= nstr; ++l) {
     const int32_t p1 = sec.LSP1(l);
     const int32_t p2 = sec.LSP2(l);
@@ -142,8 +154,8 @@ void NORKOR(Points& pts, Sections& sec, const ZAEHL& zaehl, const SCHALT& schalt
     }
     const double b1 = pts.BPKT(p1);
     const double b2 = pts.BPKT(p2);
-    const double s1 = std::sin(b1 / kRho);
-    const double s2 = std::sin(b2 / kRho);
+    const double s1 = sine(p1);
+    const double s2 = sine(p2);
     const double h1 = pts.HPON(p1);
     const double h2 = pts.HPON(p2);
 

@@ -116,8 +116,7 @@ void list_counts(const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, L
 // 2. Counting walk. A tie between strips goes to the one that reached the count first in
 // identifier order, because only a strictly larger count takes the lead.
 Census count_points(const Points& pts, const ZAEHL& zaehl, int32_t ILSYS, const FEHLW& fehlw) {
-  Census c;
-  walk_sorted(pts, zaehl, [&](int32_t p) {
+  auto count = [&](Census& c, int32_t p) {
     if (ILSYS != 0 && pts.YPKO(p) != fehlw.KMISS) {
       const int32_t s = strip_of(pts.YPKO(p), ILSYS);
       if (s != 0) {
@@ -137,8 +136,21 @@ Census count_points(const Points& pts, const ZAEHL& zaehl, int32_t ILSYS, const 
     }
     if (pts.HPON(p) == fehlw.HMISS) ++c.j;
     if (pts.SW(p) == fehlw.SMISS) ++c.l;
-  });
-  return c;
+  };
+  // Only the lead among strips of equal count depends on the order of the points: the
+  // census goes through the tables in their own order (rows in sequence), and the walk in
+  // identifier order is taken when two strips share the largest count.
+  Census c;
+  const int32_t npkt = std::clamp<int32_t>(zaehl.NPKT, 0, kMaxPkt);
+  for (int32_t p = 1; p <= npkt; ++p) count(c, p);
+  int32_t leaders = 0;
+  for (int32_t s = 1; s <= kStrips; ++s) {
+    if (c.best_count > 0 && c.MERI(s) == c.best_count) ++leaders;
+  }
+  if (leaders <= 1) return c;
+  Census sorted;
+  walk_sorted(pts, zaehl, [&](int32_t p) { count(sorted, p); });
+  return sorted;
 }
 
 // 3. Heights, 4. coordinates, 5. their strips or zones, 6. gravity.
@@ -359,6 +371,10 @@ void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& 
              status[static_cast<std::size_t>(p)]);
     }
   });
+  // Without switch 32 the protocol lists the damaged strip digits alone: with none, there is
+  // nothing to walk for.
+  const bool damaged = std::any_of(status.begin(), status.end(), [](int32_t ist) { return ist != 0; });
+  if (schalt.LOP(32) == 0 && !damaged) return;
   walk_sorted(pts, zaehl, [&](int32_t p) {
     if (pts.YPKO(p) == fehlw.KMISS || p < 1 || p > npkt) return;
     if (status[static_cast<std::size_t>(p)] != 0) {

@@ -14,7 +14,7 @@ void KOOANA(const Points& pts, const Nodes& nod, const ZAEHL& zaehl, const KAPAZ
             const BEZSYS& bezsys, const FEHLW& fehlw, int32_t& NMERZ, Listing& lst);
 
 // Fills YPTR/XPTR for points 1 to NPKT: converted into NMERZ when switches 43 and 44 are 1
-// (with the conversion protocol), copied otherwise.
+// (with the conversion protocol, in identifier order), copied otherwise.
 void KOOUMF(Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const FEHLW& fehlw, int32_t NMERZ,
             Listing& lst);
 

@@ -54,6 +54,16 @@ int32_t read_int(std::string_view field) {
   return v;
 }
 
+// Position of each byte in the alphabet of line letters kCA2T, 22 for a byte that is none.
+struct LetterIndex {
+  int8_t of[256];
+  constexpr LetterIndex() : of() {
+    for (int8_t& i : of) i = 22;
+    for (int j = 0; kCA2T[j] != '\0'; ++j) of[static_cast<unsigned char>(kCA2T[j])] = static_cast<int8_t>(j);
+  }
+};
+constexpr LetterIndex kLetterIndex;
+
 // Sort key of one designation: the plain form by its number (below 1e8), line and loop
 // designations from 1e8 on by the digit D, the number and the letter.
 int32_t designation_key(const Text<12>& CBEZ) {
@@ -61,11 +71,7 @@ int32_t designation_key(const Text<12>& CBEZ) {
   const int32_t D = read_int(CBEZ.sub(7, 7));
   if (D == 3) return 100000000 + 3 * 10000000 + read_int(CBEZ.sub(8, 12)) * 100;
   const int32_t N = read_int(CBEZ.sub(8, 11));
-  int32_t I = 22;  // not a letter
-  const std::string_view letters(kCA2T);
-  for (int32_t j = 0; j < static_cast<int32_t>(letters.size()); ++j) {
-    if (letters[static_cast<std::size_t>(j)] == CBEZ(12)) I = j;
-  }
+  const int32_t I = kLetterIndex.of[static_cast<unsigned char>(CBEZ(12))];
   return 100000000 + D * 10000000 + N * 100 + I;
 }
 

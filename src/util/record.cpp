@@ -133,7 +133,7 @@ constexpr std::uint64_t kPow10[20] = {1ULL,
 
 // q = a 10^d rounded to a whole number, a remainder of exactly half rounding up; false
 // outside a < 2^64, d <= 19.
-bool scaled_value(double a, int d, u128& q) {
+__attribute__((noinline)) bool scaled_value(double a, int d, u128& q) {
   if (d > 19) return false;
   std::uint64_t bits = 0;
   std::memcpy(&bits, &a, sizeof bits);
@@ -195,44 +195,140 @@ int f_layout(bool neg, const char* s, int ni, int nd, int w, int d, char* out, i
   return n;
 }
 
+// "00" to "99": two digits per division halve the dependent divisions of a number's digits.
+struct DigitPairs {
+  char c[200];
+  constexpr DigitPairs() : c() {
+    for (int i = 0; i < 100; ++i) {
+      c[2 * i] = static_cast<char>('0' + i / 10);
+      c[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr DigitPairs kPairs;
+
+// Writes the last n decimal digits of r (leading zeros included) to the n bytes before p;
+// returns p - n and leaves r / 10^n in r.
+char* put_digits(char* p, std::uint64_t& r, int n) {
+  if (n & 1) {
+    *--p = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  for (n >>= 1; n > 0; --n) {
+    p -= 2;
+    std::memcpy(p, kPairs.c + 2 * (r % 100), 2);
+    r /= 100;
+  }
+  return p;
+}
+
+// Writes the digits of r (r >= 1, no leading zeros) to the bytes before p; returns where they
+// start.
+char* put_whole(char* p, std::uint64_t r) {
+  while (r >= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs.c + 2 * (r % 100), 2);
+    r /= 100;
+  }
+  if (r >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs.c + 2 * r, 2);
+  } else {
+    *--p = static_cast<char>('0' + r);
+  }
+  return p;
+}
+
+// Blanks n bytes from p: a field's few leading blanks by two overlapping stores, as a call of
+// memset would cost more than they do.
+void fill_blanks(char* p, int n) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  const auto un = static_cast<std::size_t>(n);
+  if (n >= 16) {
+    std::memset(p, ' ', un);
+  } else if (n >= 8) {
+    std::memcpy(p, &kBlanks, 8);
+    std::memcpy(p + un - 8, &kBlanks, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &kBlanks, 4);
+    std::memcpy(p + un - 4, &kBlanks, 4);
+  } else if (n >= 2) {
+    std::memcpy(p, &kBlanks, 2);
+    std::memcpy(p + un - 2, &kBlanks, 2);
+  } else if (n == 1) {
+    *p = ' ';
+  }
+}
+
 // The whole field of w columns for v under Fw.d (d >= 0), written from its right end
 // straight into out, for values whose scaled digits fit 64 bits: the fields of the listings.
 // False, with nothing written, for any other value.
 bool f_direct(double v, int w, int d, char* out) {
-  if (d >= w || !std::isfinite(v)) return false;
-  u128 q = 0;
-  if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
-  auto r = static_cast<std::uint64_t>(q);
-  const bool neg = std::signbit(v);
-  int n = d + 1;  // digits of r, at least d + 1 (a "0" before the point below 1)
-  while (n < 20 && r >= kPow10[n]) ++n;
-  const int ni = n - d;  // digits before the point
-  const bool int_zero = ni == 1 && r < kPow10[d];
-  int len = (neg ? 1 : 0) + (int_zero ? 0 : ni) + 1 + d;
-  bool lead_zero = false;
-  if (int_zero) {
-    // The zero before the point goes only where there is room, but "0." needs it.
-    lead_zero = d == 0 || len < w;
-    if (lead_zero) ++len;
+  if (d >= w || d > 19) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const bool neg = (bits >> 63) != 0;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased >= 1023 + 64) return false;  // |v| >= 2^64, infinities and NaN
+  const std::uint64_t frac = bits & ((1ULL << 52) - 1);
+  const std::uint64_t m = biased == 0 ? frac : frac | (1ULL << 52);
+  const int k = 1075 - (biased == 0 ? 1 : biased);  // |v| = m 2^-k
+  std::uint64_t r = 0;  // |v| 10^d rounded to a whole number, exactly half rounding up
+  if (k >= 1 && d <= 3) {
+    // The listings' usual case: m 10^d < 2^63 is exact in 64 bits, and prod / 2^k rounded
+    // half up is (prod / 2^(k-1) truncated, plus 1) halved.
+    const std::uint64_t prod = m * kPow10[d];
+    r = k > 64 ? 0 : ((prod >> (k - 1)) + 1) >> 1;
+  } else if (k >= 1) {
+    // The same in 128 bits: m 10^d < 2^117.
+    const u128 prod = static_cast<u128>(m) * kPow10[d];
+    const u128 q = k > 117 ? 0 : ((prod >> (k - 1)) + 1) >> 1;
+    if ((q >> 64) != 0) return false;
+    r = static_cast<std::uint64_t>(q);
+  } else {
+    u128 q = 0;
+    if (!scaled_value(std::fabs(v), d, q) || (q >> 64) != 0) return false;
+    r = static_cast<std::uint64_t>(q);
   }
-  if (len > w) {
+  // Columns left for the digits before the point; the whole part r / 10^d fits them when
+  // r < 10^(room + d), which holds for every r once room + d passes 19.
+  const int room = w - 1 - d - (neg ? 1 : 0);
+  const bool int_zero = r < kPow10[d];
+  // Below 1 the zero before the point goes only where there is room, but "0." needs it.
+  const bool fits = int_zero ? room >= (d == 0 ? 1 : 0) : room >= 1 && (room + d > 19 || r < kPow10[room + d]);
+  if (!fits) {
     std::memset(out, '*', static_cast<std::size_t>(w));
     return true;
   }
-  char* p = out + w;
-  for (int i = 0; i < d; ++i, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  char* p = put_digits(out + w, r, d);
   *--p = '.';
-  if (!int_zero) {
-    do {
-      *--p = static_cast<char>('0' + r % 10);
-      r /= 10;
-    } while (r != 0);
-  } else if (lead_zero) {
-    *--p = '0';
-  }
+  if (!int_zero) p = put_whole(p, r);
+  else if (room >= 1) *--p = '0';  // "0." has its room, by fits
   if (neg) *--p = '-';
-  std::memset(out, ' ', static_cast<std::size_t>(p - out));
+  fill_blanks(out, static_cast<int>(p - out));
   return true;
+}
+
+// The whole field of w columns (w >= 1) for v under Iw.m (m < 0: plain Iw), written from its
+// right end straight into out.
+void i_direct(long long v, int w, int m, char* out) {
+  const bool neg = v < 0;
+  std::uint64_t u = neg ? 0ULL - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  // Columns for the digits: at least m of them, and those of u, which fit when u < 10^room
+  // (every u from room 19 on: a long long has at most 19 digits). A zero, never negative,
+  // has w >= 1 columns for the "0" of plain Iw.
+  const int room = w - (neg ? 1 : 0);
+  const bool fits = m <= room && (room >= 19 || u < kPow10[room]);
+  if (!fits) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  char* p = out + w;
+  if (m > 0) p = put_digits(p, u, m);  // the last m digits, leading zeros included
+  if (u != 0) p = put_whole(p, u);
+  else if (m < 0) *--p = '0';
+  if (neg) *--p = '-';
+  fill_blanks(out, static_cast<int>(p - out));
 }
 
 // The text of v under Fw.d, without its leading blanks; its first cap bytes go to out.
@@ -291,10 +387,18 @@ void justify(int n, int w, char* out) {
 
 }  // namespace
 
+namespace {
+
+// The fields f_direct does not cover, kept out of its way.
+__attribute__((noinline)) void f_other(double v, int w, int d, char* out) {
+  justify(f_text(v, w, d, out, w), w, out);
+}
+
+}  // namespace
+
 void edit_F(double v, int w, int d, char* out) {
   if (w < 1) return;
-  if (f_direct(v, w, std::max(d, 0), out)) return;
-  justify(f_text(v, w, std::max(d, 0), out, w), w, out);
+  if (!f_direct(v, w, std::max(d, 0), out)) f_other(v, w, std::max(d, 0), out);
 }
 
 void edit_F_expanded(double v, int w, int d, char* out) {
@@ -304,7 +408,7 @@ void edit_F_expanded(double v, int w, int d, char* out) {
 
 void edit_I(long long v, int w, int m, char* out) {
   if (w < 1) return;
-  justify(i_text(v, w, m, out, w), w, out);
+  i_direct(v, w, m, out);
 }
 
 int read_I(std::string_view field, int32_t& value) {
@@ -444,36 +548,16 @@ int read_F(std::string_view field, int d, double& value) { return read_F_as(fiel
 
 int read_F_by_text(std::string_view field, int d, double& value) { return read_F_as(field, d, value, false); }
 
-void Rec::clear() {
-  col_ = 1;
-  len_ = 0;
-  defined_ = 0;
+void Rec::blank_gap(int to) {
+  fill_blanks(buf_ + defined_, to - defined_);
+  defined_ = to;
 }
 
-char* Rec::field_start() {
-  const int from = std::min(col_ - 1, kSize);
-  if (from > defined_) {
-    std::memset(buf_ + defined_, ' ', static_cast<std::size_t>(from - defined_));
-    defined_ = from;
-  }
-  return buf_ + from;
-}
-
-void Rec::advance(int w, int written) {
-  if (written > 0) {
-    len_ = std::max(len_, col_ - 1 + written);
-    defined_ = std::max(defined_, col_ - 1 + written);
-  }
-  // Past the last column every position is as good as the next: nothing more is stored.
-  col_ = w >= kSize + 1 - col_ ? kSize + 1 : col_ + w;
-}
-
-Rec& Rec::A(std::string_view s) {
+Rec& Rec::A_clipped(std::string_view s) {
   const int w = s.size() > static_cast<std::size_t>(kSize) ? kSize + 1 : static_cast<int>(s.size());
   const int k = std::min(w, room());
   if (k > 0) std::memcpy(field_start(), s.data(), static_cast<std::size_t>(k));
-  advance(w, k);
-  return *this;
+  return advance(w, k);
 }
 
 Rec& Rec::A(std::string_view s, int w) {
@@ -503,37 +587,18 @@ void put_clipped(int n, int w, const char* text, char* out, int k) {
 
 }  // namespace
 
-Rec& Rec::I(long long v, int w, int m) {
-  if (w < 1) return *this;
+Rec& Rec::I_clipped(long long v, int w, int m) {
   const int k = room();
-  if (w <= k) {
-    edit_I(v, w, m, field_start());
-    advance(w, w);
-  } else {
-    char stage[kSize];
-    put_clipped(i_text(v, w, m, stage, kSize), w, stage, field_start(), k);
-    advance(w, k);
-  }
-  return *this;
+  char stage[kSize];
+  put_clipped(i_text(v, w, m, stage, kSize), w, stage, field_start(), k);
+  return advance(w, k);
 }
 
-Rec& Rec::F(double v, int w, int d) {
-  if (w < 1) return *this;
+Rec& Rec::F_clipped(double v, int w, int d) {
   const int k = room();
-  if (w <= k) {
-    edit_F(v, w, d, field_start());
-    advance(w, w);
-  } else {
-    char stage[kSize];
-    put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, field_start(), k);
-    advance(w, k);
-  }
-  return *this;
-}
-
-Rec& Rec::X(int n) {
-  if (n > 0) advance(n, 0);
-  return *this;
+  char stage[kSize];
+  put_clipped(f_text(v, w, std::max(d, 0), stage, kSize), w, stage, field_start(), k);
+  return advance(w, k);
 }
 
 Rec& Rec::T(int n) {

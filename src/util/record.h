@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tarvo8 {
@@ -50,33 +51,74 @@ int read_F_by_text(std::string_view field, int d, double& value);
 // character. Fields are placed at the cursor, which then moves past them; the record length is
 // the furthest column written by a field or pad_to (X and T only move the cursor). Anything
 // beyond the buffer's last column is dropped.
+//
+// A field that fits in the buffer, the usual case, is placed inline (a short constant text is
+// then a few moves); the clipping of one that does not is out of line.
 class Rec {
  public:
   static constexpr int kSize = 1024;
 
   Rec() { clear(); }
 
-  Rec& A(std::string_view s);         // the text with its own length
+  Rec& A(std::string_view s) {  // the text with its own length
+    if (s.size() > static_cast<std::size_t>(room())) return A_clipped(s);
+    const int w = static_cast<int>(s.size());
+    if (w > 0) std::memcpy(field_start(), s.data(), s.size());
+    return advance(w, w);
+  }
   Rec& A(std::string_view s, int w);  // Aw: right-justified if shorter, leftmost w if longer
   Rec& I(long long v, int w) { return I(v, w, -1); }
-  Rec& I(long long v, int w, int m);
-  Rec& F(double v, int w, int d);
-  Rec& X(int n);       // cursor n columns right
+  Rec& I(long long v, int w, int m) {
+    if (w < 1) return *this;
+    if (w > room()) return I_clipped(v, w, m);
+    edit_I(v, w, m, field_start());
+    return advance(w, w);
+  }
+  Rec& F(double v, int w, int d) {
+    if (w < 1) return *this;
+    if (w > room()) return F_clipped(v, w, d);
+    edit_F(v, w, d, field_start());
+    return advance(w, w);
+  }
+  Rec& X(int n) {  // cursor n columns right
+    return n > 0 ? advance(n, 0) : *this;
+  }
   Rec& T(int n);       // cursor to column n; later fields may overwrite what stands there
   Rec& pad_to(int len);  // record length at least len (the columns are blank)
 
   int col() const { return col_; }  // column the next field starts at
   int length() const { return len_; }
   std::string_view view() const { return {buf_, static_cast<std::size_t>(len_)}; }
-  void clear();
+  void clear() {
+    col_ = 1;
+    len_ = 0;
+    defined_ = 0;
+  }
 
  private:
   // Columns still in the buffer from the cursor on (0 when the cursor is past the end).
   int room() const { return col_ > kSize ? 0 : kSize - col_ + 1; }
   // Advances the cursor over a field of w columns, of which the first `written` were stored.
-  void advance(int w, int written);
+  Rec& advance(int w, int written) {
+    if (written > 0) {
+      const int end = col_ - 1 + written;
+      if (end > len_) len_ = end;
+      if (end > defined_) defined_ = end;
+    }
+    // Past the last column every position is as good as the next: nothing more is stored.
+    col_ = w >= kSize + 1 - col_ ? kSize + 1 : col_ + w;
+    return *this;
+  }
   // Where the field at the cursor starts, the columns before it blanked where nothing stood.
-  char* field_start();
+  char* field_start() {
+    const int from = col_ - 1 < kSize ? col_ - 1 : kSize;
+    if (from > defined_) blank_gap(from);
+    return buf_ + from;
+  }
+  void blank_gap(int to);  // blanks columns defined_ + 1 to `to`
+  Rec& A_clipped(std::string_view s);
+  Rec& I_clipped(long long v, int w, int m);
+  Rec& F_clipped(double v, int w, int d);
 
   // Columns 1 to defined_ hold blanks or field text; a new record blanks only what its fields
   // pass over, not the whole buffer.

@@ -156,12 +156,19 @@ TEST_F(GravityReduction, NormalOrthometricCorrectionMatchesFormula) {
   const int32_t s2 = section(b, c, 277.6822);  // southwards
   const int32_t s3 = section(c, d, -425.125);
   const int32_t s4 = section(d, a, 36.3317);
+  // Sections that do not follow on from the one before, and one back and forth.
+  const int32_t s5 = section(b, d, 12.5);
+  const int32_t s6 = section(a, c, -7.25);
+  const int32_t s7 = section(c, a, 7.25);
   set(1, 3);
   run();
   EXPECT_NEAR(ok(s1), normal_ortho(kA.lat, kB.lat, kA.h, kB.h), 1e-12);
   EXPECT_NEAR(ok(s2), normal_ortho(kB.lat, kC.lat, kB.h, kC.h), 1e-12);
   EXPECT_NEAR(ok(s3), normal_ortho(kC.lat, kD.lat, kC.h, kD.h), 1e-12);
   EXPECT_NEAR(ok(s4), normal_ortho(kD.lat, kA.lat, kD.h, kA.h), 1e-12);
+  EXPECT_NEAR(ok(s5), normal_ortho(kB.lat, kD.lat, kB.h, kD.h), 1e-12);
+  EXPECT_NEAR(ok(s6), normal_ortho(kA.lat, kC.lat, kA.h, kC.h), 1e-12);
+  EXPECT_NEAR(ok(s7), normal_ortho(kC.lat, kA.lat, kC.h, kA.h), 1e-12);
   // Going north at positive heights the correction is negative, going south positive, and a few
   // millimetres over these distances.
   EXPECT_LT(ok(s1), -0.0005);

@@ -538,6 +538,58 @@ TEST_F(RunStatistics, DamagedStripDigitReportedAndUsed) {
   EXPECT_EQ(m->seikon.LREST, 40 - (2 + 2 + 3));
 }
 
+// The table order differs from the identifier order; every third point has a damaged strip
+// digit (strip 6), the others lie in strip 4 (converted, not listed without switch 32) or
+// already in strip 3. The conversions share the threads in blocks of at least 2048 points:
+// the larger case spreads over several.
+class DamagedStripDigits : public RunStatistics {
+ protected:
+  void run_case(int32_t n_damaged) {
+    std::vector<std::pair<double, int32_t>> damaged;  // identifier, point
+    std::vector<std::pair<double, double>> input;     // per point, from 1
+    const int32_t n = 3 * n_damaged;
+    for (int32_t i = 0; i < n; ++i) {
+      const double id = 100000.0 + static_cast<double>((i * 7919) % 65521);
+      const int kind = i % 3;
+      const double y = kind == 0 ? gk(6, -100000.5 + i) : gk(kind == 1 ? 4 : 3, -90000.25 + i);
+      const double x = 5500000.75 + 10.0 * i;
+      const int32_t k = point(id, y, x);
+      input.emplace_back(y, x);
+      if (kind == 0) damaged.emplace_back(id, k);
+    }
+    koomf(1, 1, 0, 3);
+
+    // Every pair is converted as the coordinate layer converts it alone.
+    for (int32_t k = 1; k <= n; ++k) {
+      double y = 0.0, x = 0.0;
+      int32_t ist = 0;
+      GKOMER(kSys, input[k - 1].first, input[k - 1].second, 3, y, x, 3, ist);
+      ASSERT_EQ(m->pts.YPTR(k), y) << k;
+      ASSERT_EQ(m->pts.XPTR(k), x) << k;
+    }
+    // The damaged ones, each after its message, in ascending identifiers, and nothing else.
+    std::sort(damaged.begin(), damaged.end());
+    const Lines all = listing();
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].find("ALT:") == std::string::npos) continue;
+      ASSERT_GT(i, 0u);
+      EXPECT_NE(all[i - 1].find("ZERST\xD6RT"), std::string::npos) << all[i];
+      listed.push_back(all[i]);
+    }
+    ASSERT_EQ(listed.size(), damaged.size());
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const int32_t k = damaged[i].second;
+      EXPECT_EQ(std::strtod(listed[i].substr(0, 11).c_str(), nullptr), damaged[i].first) << i;
+      EXPECT_EQ(listed[i].substr(listed[i].size() - 28), f14_3(m->pts.YPTR(k)) + f14_3(m->pts.XPTR(k))) << i;
+    }
+  }
+};
+
+TEST_F(DamagedStripDigits, FewListedInIdentifierOrder) { run_case(3); }
+
+TEST_F(DamagedStripDigits, ManyListedInIdentifierOrder) { run_case(261); }
+
 // ---- one pair for the line list ----------------------------------------------------------------
 
 TEST_F(RunStatistics, OnePairIntoItsOwnStrip) {

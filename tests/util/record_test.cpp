@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <cstring>
@@ -312,6 +314,88 @@ TEST(EditI, WidthsMinimumDigitsAndAsterisks) {
   EXPECT_EQ(I(std::numeric_limits<long long>::max(), 19), "9223372036854775807");
 }
 
+// Iw.m by the rule itself, digit by digit through the decimal text of the value.
+std::string I_by_rule(long long v, int w, int m) {
+  const bool neg = v < 0;
+  std::string digits = std::to_string(v);
+  if (neg) digits.erase(0, 1);
+  if (v == 0 && m >= 0) digits.clear();  // Iw.m prints at least m digits, a zero none of its own
+  if (m >= 0 && static_cast<int>(digits.size()) < m) digits.insert(0, static_cast<std::size_t>(m) - digits.size(), '0');
+  const std::string text = (neg ? "-" : "") + digits;
+  if (m > w || static_cast<int>(text.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
+  return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
+}
+
+TEST(EditI, AgreesWithTheRuleOnRandomValuesWidthsAndMinimumDigits) {
+  std::mt19937_64 rng(19991231);
+  std::uniform_int_distribution<int> width(1, 24), minimum(-1, 22), digits(0, 19);
+  long mismatches = 0;
+  for (long i = 0; i < 300000; ++i) {
+    const int w = width(rng);
+    const int m = minimum(rng);
+    long long v = 0;
+    switch (i % 4) {
+      case 0:  // any 64-bit value
+        v = static_cast<long long>(rng());
+        break;
+      case 1: {  // a number of a given count of digits, and its powers of ten
+        const int n = digits(rng);
+        long long p = 1;
+        for (int j = 0; j < n && p <= std::numeric_limits<long long>::max() / 10; ++j) p *= 10;
+        v = rng() % 3 == 0 ? p : (rng() % 2 == 0 ? p - 1 : static_cast<long long>(rng() % static_cast<std::uint64_t>(p)));
+        break;
+      }
+      case 2:  // small counters and codes
+        v = static_cast<long long>(rng() % 2000) - 1000;
+        break;
+      default:  // the extremes
+        v = rng() % 2 == 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        break;
+    }
+    if (i % 4 != 3 && rng() % 3 == 0) v = -v;
+    const std::string a = I(v, w, m);
+    const std::string b = I_by_rule(v, w, m);
+    if (a != b && ++mismatches <= 10) ADD_FAILURE() << v << " I" << w << "." << m << ": " << a << " vs " << b;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The fields of the listings take 64-bit arithmetic up to three decimals, 128-bit beyond;
+// every binade, its halfway cases and the edges where they hand over must agree with the
+// expansion.
+TEST(EditF, IntegerArithmeticAgreesWithTheExpansionInEveryBinade) {
+  std::mt19937_64 rng(20261227);
+  long mismatches = 0;
+  long cases = 0;
+  auto check = [&](double v, int w, int d) {
+    ++cases;
+    const std::string a = F(v, w, d);
+    const std::string b = F_expanded(v, w, d);
+    if (a != b && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << v << " F" << w << "." << d << ": " << a << " vs " << b;
+  };
+  for (int d = 0; d <= 8; ++d) {
+    for (int e = -1080; e <= 66; ++e) {  // subnormals up to beyond 2^64
+      for (int j = 0; j < 24; ++j) {
+        // A random mantissa in the binade of 2^e, its halfway neighbours at d decimals, and
+        // the binade's ends.
+        const std::uint64_t mant = (rng() >> 11) | (1ULL << 52);
+        double v = std::ldexp(static_cast<double>(mant), e - 52);
+        if (j == 0) v = std::ldexp(1.0, e);
+        if (j == 1) v = std::nextafter(std::ldexp(1.0, e), 0.0);
+        if (j >= 16) {  // (2n + 1) / (2 10^d): a tie where the value is exact
+          const double n = std::floor(std::ldexp(1.0, std::clamp(e, 0, 52)) * static_cast<double>(rng() % 1000) / 1000.0);
+          v = (2.0 * n + 1.0) / (2.0 * std::pow(10.0, d));
+        }
+        if (rng() % 2 == 0) v = -v;
+        check(v, 1 + static_cast<int>(rng() % 26), d);
+        check(v, 26, d);
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(cases, 300000);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Records.
 
@@ -372,6 +456,18 @@ TEST(Rec, PadToExtendsButNeverShortens) {
   EXPECT_EQ(r.view(), "Z");  // cleared columns are blank again
   r.pad_to(3);
   EXPECT_EQ(r.view(), "Z  ");
+}
+
+// A cleared record keeps its old bytes in the buffer: every gap a field skips must read blank.
+TEST(Rec, GapsAfterClearShowNoOldText) {
+  Rec r;
+  r.A("ABCDEFGHIJKLMNOP").I(123456789, 12).F(-98765.4321, 14, 4);
+  r.clear();
+  r.A("1").X(1).A("Z").T(6).I(7, 1).X(2).F(2.5, 4, 1).T(20).A("Q", 2);
+  EXPECT_EQ(r.view(), "1 Z  7   2.5        Q");
+  r.clear();
+  r.T(3).A("x").X(1).I(5, 1);
+  EXPECT_EQ(r.view(), "  x 5");
 }
 
 // The last k columns of a record filled to the end of its buffer.
