@@ -5,6 +5,8 @@
 // those of the plain loop bit for bit, whatever the number of threads.
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -17,9 +19,16 @@ namespace tarvo8 {
 // At most this many threads share a loop (the caller's own included).
 inline constexpr int kMaxLoopThreads = 8;
 
-// Threads a loop may use on this machine, the caller's own included: 1 to kMaxLoopThreads.
+// Threads a loop may use, the caller's own included: the processors this process may run on
+// (as taskset or a container's cpuset leaves them), 1 to kMaxLoopThreads.
 inline int loop_threads() {
-  static const int n = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxLoopThreads);
+  static const int n = [] {
+    int cpus = static_cast<int>(std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    return std::clamp(cpus, 1, kMaxLoopThreads);
+  }();
   return n;
 }
 
