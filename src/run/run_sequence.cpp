@@ -102,6 +102,9 @@ void outputs(int32_t course, Model& m, UnitTable& units, Listing& lst) {
   NIPPRI(m.pts, m.sec, m.zaehl, m.schalt, m.label, m.hform, m.fehlw, lst);
 }
 
+// Stored values of the normal matrix from which its inverse is worth a thread of its own.
+constexpr int32_t kProfileWorthAThread = 20000;
+
 // Step 5: the adjustment, pass by pass; step 6: the gravity stop.
 void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   const SCHALT& s = m.schalt;
@@ -146,12 +149,17 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       return;
     }
     // The loop steps touch neither the matrix nor the solver's work vectors; the heights and
-    // the inverse, first read by AGLERG, are computed beside them.
+    // the inverse, first read by AGLERG, are computed beside them, unless the profile is too
+    // small to be worth a thread.
     auto solution = [&nm = m.nm, &nod = m.nod, n, ibw = v.IBW] {
       complete_inverse(nm, nod, n, ibw);
     };
     std::optional<Beside<decltype(solution)>> inverse;
-    if (final_pass) inverse.emplace(solution);
+    if (final_pass && m.nod.K1I(n + 1) >= kProfileWorthAThread) {
+      inverse.emplace(solution);
+    } else if (final_pass) {
+      solution();
+    }
     // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
     // asked for.
     if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
@@ -165,7 +173,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       }
     }
     if (final_pass) {
-      inverse->wait();
+      if (inverse) inverse->wait();
       AGLERG(m.pts, m.lin, m.nod, m.nm, m.ap, m.zaehl, m.ausgl, m.schalt, m.hform, m.label, m.fehlw, v.PLL, lst);
     }
     LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
