@@ -27,6 +27,7 @@
 #include "network/line_list.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "run_support.h"
 #include "scratch_folder.h"
 #include "run/run_sequence.h"
 #include "util/units.h"
@@ -66,16 +67,6 @@ const Network& network(int32_t points, int32_t course) {
   return *slot;
 }
 
-Text<256> ini_text(const std::string& name) {
-  Text<256> ini;
-  ini.put(1, std::string_view(name).substr(0, 256));
-  return ini;
-}
-
-std::string failure(int32_t ierr, const Cmeld& cmeld) {
-  return "run ended with code " + std::to_string(ierr) + ": " + std::string(cmeld(1).trimmed());
-}
-
 bool contains(const std::string& name, const char* text) {
   std::FILE* f = std::fopen(name.c_str(), "rb");
   if (f == nullptr) return false;
@@ -85,11 +76,6 @@ bool contains(const std::string& name, const char* text) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) all.append(buf, n);
   std::fclose(f);
   return all.find(text) != std::string::npos;
-}
-
-Model& work_model() {
-  static const auto m = std::make_unique<Model>();
-  return *m;
 }
 
 // A whole run of the given course on the capacity-size network.

@@ -19,6 +19,7 @@
 #include "network/loop_preparation.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "run_support.h"
 #include "run/run_sequence.h"
 #include "scratch_folder.h"
 #include "util/units.h"
@@ -46,21 +47,6 @@ const Network& network() {
     net->ok = write_network(root, shape, net->files);
   }
   return *net;
-}
-
-Text<256> ini_text(const std::string& name) {
-  Text<256> ini;
-  ini.put(1, std::string_view(name).substr(0, 256));
-  return ini;
-}
-
-std::string failure(int32_t ierr, const Cmeld& cmeld) {
-  return "run ended with code " + std::to_string(ierr) + ": " + std::string(cmeld(1).trimmed());
-}
-
-Model& work_model() {
-  static const auto m = std::make_unique<Model>();
-  return *m;
 }
 
 // The tables after the whole run, made once.

@@ -35,6 +35,7 @@
 #include "network/topology.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "run_support.h"
 #include "scratch_folder.h"
 #include "tarvo8/t8gros.h"
 #include "util/units.h"
@@ -236,16 +237,6 @@ void Reading(benchmark::State& state, IdOrder order, bool listings, bool steps) 
       static_cast<double>(std::filesystem::file_size(net.files.listing, ec)) / 1e6;
 }
 
-// The message of a failed step: its code and the first message line.
-std::string failure(int32_t ierr, const Cmeld& cmeld) {
-  return "run ended with code " + std::to_string(ierr) + ": " + std::string(cmeld(1).trimmed());
-}
-
-Text<256> ini_text(const std::string& name) {
-  Text<256> ini;
-  ini.put(1, std::string_view(name).substr(0, 256));
-  return ini;
-}
 
 // The tables as the reading left them, per identifier order; made once and kept for the
 // repetitions, which restore the working copy from them. About 40 MB each, so on the heap.

@@ -107,11 +107,12 @@ struct Work {
   IView K1H;
   int32_t n;
   int32_t IBW;
+  Helpers* helpers;
+  KeptFactor* rows;  // the factor's rows, written by factor(), read by the later phases
+
   // Row p lies inside column c's stored profile.
   bool inside(int32_t p, int32_t c) const { return c - p <= K1I[c] - K1I[c - 1]; }
   int32_t last(int32_t p) const { return std::min(p + IBW, n); }
-  Helpers* helpers;
-  KeptFactor* rows;  // the factor's rows, written by factor(), read by the later phases
 };
 
 Work work_of(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, Helpers& helpers) {

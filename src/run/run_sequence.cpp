@@ -162,7 +162,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     }
     // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
     // asked for.
-    if (it.ITZUST == 1 && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
+    if (final_pass && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
       SCHLVR(m.sec, m.pts, m.lin, m.zaehl, m.kapaz);
       SCHLPR(m.pts, m.sec, m.lin, m.zaehl, v.IFSCHL, lst);
       if (v.IFSCHL == 0) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, v.IFSCHL, lst);
