@@ -57,29 +57,31 @@ void PUEB(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, RANDK& rand
     return;
   }
 
-  // 4. Cell size and scale numbers.
+  // 4. Cell size and scale numbers. The edges and scales printed are the points' own extent;
+  // only the placing of the points uses the widened one where that extent has no height or width.
   const int32_t IFORM = lst.seikon.IFORM;
   const ChartSize cs = chart_size(IFORM);
-  double XMIN = randk.XMIN, XMAX = randk.XMAX, YMIN = randk.YMIN, YMAX = randk.YMAX;
+  const double XMIN = randk.XMIN, XMAX = randk.XMAX, YMIN = randk.YMIN, YMAX = randk.YMAX;
+  const double north = (XMAX - XMIN) / cs.height;
+  const double east = (YMAX - YMIN) / cs.width;
+  double XLOW = XMIN, XHIGH = XMAX, YLOW = YMIN, YHIGH = YMAX;  // the extent the cells divide
   double h = (XMAX - XMIN) / cs.NZ;
   double w = (YMAX - YMIN) / cs.NS;
   if (h == 0.0 || w == 0.0) {
     const double size = h != 0.0 ? h : w != 0.0 ? w : 1.0;
-    if (h == 0.0) widen(XMIN, XMAX, size, cs.NZ);
-    if (w == 0.0) widen(YMIN, YMAX, size, cs.NS);
-    h = (XMAX - XMIN) / cs.NZ;
-    w = (YMAX - YMIN) / cs.NS;
+    if (h == 0.0) widen(XLOW, XHIGH, size, cs.NZ);
+    if (w == 0.0) widen(YLOW, YHIGH, size, cs.NS);
+    h = (XHIGH - XLOW) / cs.NZ;
+    w = (YHIGH - YLOW) / cs.NS;
   }
-  const double north = (XMAX - XMIN) / cs.height;
-  const double east = (YMAX - YMIN) / cs.width;
 
   // 5. Counting, clamped into the border rows and columns.
   const int last_col = cs.NS + 3;
   const int last_row = cs.NZ + 3;
   for (int32_t K = 1; K <= zaehl.NPKT; ++K) {
     if (pts.YPTR(K) == fehlw.KMISS) continue;
-    const int c = cell((pts.YPTR(K) - YMIN) / w, last_col);
-    const int r = cell((pts.XPTR(K) - XMIN) / h, last_row);
+    const int c = cell((pts.YPTR(K) - YLOW) / w, last_col);
+    const int r = cell((pts.XPTR(K) - XLOW) / h, last_row);
     ++KARTE[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
   }
 

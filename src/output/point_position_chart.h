@@ -13,10 +13,10 @@ namespace tarvo8 {
 // 57 x 117 on 66-line pages). An extent not yet set is computed here and kept in RANDK.
 //
 // Points all on one northing or one easting give an extent of zero height or width. The
-// chart then takes square cells of the other axis's cell size and centres the extent on the
-// common value, so the points stand in the middle row or column; points all at one place get
-// cells of 1 m. The chart's edge values and scale numbers show that widened extent; RANDK
-// keeps the points' own extent.
+// points are then placed on square cells of the other axis's cell size around the common
+// value, so they stand in the middle row or column; points all at one place get cells of 1 m.
+// The chart's edge values and scale numbers stay those of the points' own extent (RANDK), so
+// a zero height or width prints equal edges and a scale number of 0.
 void PUEB(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, RANDK& randk, Listing& lst);
 
 }  // namespace tarvo8

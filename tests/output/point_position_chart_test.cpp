@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,46 +83,77 @@ TEST_F(Pueb, LargeChartFillsA66LinePage) {
   EXPECT_EQ(all[66].size(), 129u);
 }
 
-TEST_F(Pueb, AllOnOneNorthingGiveTheMiddleRow) {
-  extent(5800000.0, 5800000.0, 3500000.0, 3510000.0);
-  point(1.0, 3500000.0, 5800000.0);
-  point(2.0, 3510000.0, 5800000.0);
-  point(3.0, 3505000.0, 5800000.0);
+// An extent of zero height or width: the edges and scale numbers are the points' own extent
+// (equal edges, a scale of 0); the points stand on square cells of the other axis's size
+// around the common value, points all at one place on cells of 1 m.
+struct ZeroExtentCase {
+  const char* name;
+  int32_t IFORM;
+  RANDK extent;
+  std::vector<std::pair<double, double>> points;          // easting, northing
+  std::vector<std::pair<std::pair<int, int>, int>> cells;  // (column, row), count
+  const char* top;                                         // XMAX as F8.0 and 1X
+  const char* bottom;                                      // XMIN as F8.0 and 1X
+  const char* left;                                        // YMIN as F17.0
+  const char* north;                                       // scale numbers as F8.0
+  const char* east;
+  const char* right;                                       // YMAX as F18.0
+};
+
+const ZeroExtentCase kZeroExtentCases[] = {
+      // Cells of 2000 m / 100 = 20 m both ways; the rows would span 5780000 -+ 15.5 cells, so
+      // every point is in row trunc(15.5) + 2 = 17; columns trunc((Y - 3500000) / 20) + 2.
+      // East scale 2000 / 0.26f = 7692.3.
+      {"OneNorthing", 1, {5780000.0, 5780000.0, 3500000.0, 3502000.0},
+       {{3500000.0, 5780000.0}, {3500999.0, 5780000.0}, {3501000.0, 5780000.0}, {3502000.0, 5780000.0}},
+       {{{2, 17}, 1}, {{51, 17}, 1}, {{52, 17}, 1}, {{102, 17}, 1}},
+       "5780000. ", "5780000. ", "         3500000.", "      0.", "   7692.", "          3502000."},
+      // Cells of 3100 m / 31 = 100 m both ways; columns span 3500000 -+ 50 cells: column 52;
+      // rows trunc((X - 5800000) / 100) + 2. North scale 3100 / 0.139f = 22302.2.
+      {"OneEasting", 1, {5800000.0, 5803100.0, 3500000.0, 3500000.0},
+       {{3500000.0, 5800000.0}, {3500000.0, 5801499.0}, {3500000.0, 5801500.0}, {3500000.0, 5803100.0}},
+       {{{52, 2}, 1}, {{52, 16}, 1}, {{52, 17}, 1}, {{52, 33}, 1}},
+       "5803100. ", "5800000. ", "         3500000.", "  22302.", "      0.", "          3500000."},
+      // 66-line pages, cells of 1 m: row trunc(57 / 2) + 2 = 30, column trunc(117 / 2) + 2 = 60.
+      {"OnePlace", 0, {5800000.0, 5800000.0, 3500000.0, 3500000.0},
+       {{3500000.0, 5800000.0}, {3500000.0, 5800000.0}},
+       {{{60, 30}, 2}},
+       "5800000. ", "5800000. ", "         3500000.", "      0.", "      0.", "          3500000."},
+};
+
+void PrintTo(const ZeroExtentCase& c, std::ostream* os) { *os << c.name; }
+
+class PuebZeroExtent : public Pueb, public testing::WithParamInterface<ZeroExtentCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PuebZeroExtent, testing::ValuesIn(kZeroExtentCases),
+    [](const testing::TestParamInfo<ZeroExtentCase>& i) { return std::string(i.param.name); });
+
+TEST_P(PuebZeroExtent, PrintsThePointsOwnExtentAndKeepsTheCells) {
+  const ZeroExtentCase& c = GetParam();
+  m->seikon.IFORM = c.IFORM;
+  m->seikon.LPAGE = c.IFORM == 1 ? 40 : 66;
+  const int NZ = c.IFORM == 1 ? 31 : 57, NS = c.IFORM == 1 ? 100 : 117;
+  m->randk = c.extent;
+  for (std::size_t i = 0; i < c.points.size(); ++i)
+    point(1.0 + static_cast<double>(i), c.points[i].first, c.points[i].second);
   run();
   const std::vector<std::string> all = listing();
-  ASSERT_EQ(all.size(), 41u);
-  // Square cells of 100 m: the extent becomes 5800000 -+ 1550 m.
-  const std::vector<std::string> g = grid(31, 100, {{{2, 17}, 1}, {{102, 17}, 1}, {{52, 17}, 1}});
-  for (std::size_t i = 0; i < g.size(); ++i) EXPECT_EQ(all[5 + i].substr(9), g[i]) << i;
-  EXPECT_EQ(all[5].substr(0, 9), "5801550. ");
-  EXPECT_EQ(all[38].substr(0, 9), "5798450. ");
-  EXPECT_EQ(all[40].substr(41, 8), "  22302.");
-  EXPECT_EQ(m->randk.XMIN, 5800000.0);  // the run's extent stays the points' own
-  EXPECT_EQ(m->randk.XMAX, 5800000.0);
-}
-
-TEST_F(Pueb, AllOnOneEasting) {
-  extent(5800000.0, 5803100.0, 3500000.0, 3500000.0);
-  point(1.0, 3500000.0, 5800000.0);
-  point(2.0, 3500000.0, 5803100.0);
-  run();
-  std::vector<std::string> all = listing();
-  ASSERT_EQ(all.size(), 41u);
-  EXPECT_EQ(all[5].substr(9), grid(31, 100, {{{52, 33}, 1}})[0]);
-  EXPECT_EQ(all[37].substr(9), grid(31, 100, {{{52, 2}, 1}})[32]);
-  EXPECT_EQ(all[40].substr(0, 17), "         3495000.");  // 3500000 -+ 50 cells of 100 m
-}
-
-TEST_F(Pueb, AllAtOnePlace) {
-  extent(5800000.0, 5800000.0, 3500000.0, 3500000.0);
-  point(1.0, 3500000.0, 5800000.0);
-  point(2.0, 3500000.0, 5800000.0);
-  run();
-  const std::vector<std::string> all = listing();
-  ASSERT_EQ(all.size(), 41u);
-  // Cells of 1 m: both points in the middle cell.
-  EXPECT_EQ(all[5 + 16].substr(9), grid(31, 100, {{{52, 17}, 2}})[16]);
-  EXPECT_EQ(all[5].substr(0, 9), "5800016. ");  // 5800015.5 rounded
+  ASSERT_EQ(all.size(), 1u + static_cast<std::size_t>(m->seikon.LPAGE));
+  const std::vector<std::string> g = grid(NZ, NS, c.cells);
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    std::string prefix(9, ' ');
+    if (i == 0) prefix = c.top;
+    if (i + 1 == g.size()) prefix = c.bottom;
+    EXPECT_EQ(all[5 + i], prefix + g[i]) << "row " << g.size() - i;
+  }
+  const std::string footer = c.left + std::string(c.IFORM == 1 ? 6 : 14, ' ') +
+                             "MASSSTAB (HOCH) 1:" + c.north + std::string(10, ' ') + "MASSSTAB (RECHTS) 1:" +
+                             c.east + std::string(c.IFORM == 1 ? 7 : 16, ' ') + c.right;
+  EXPECT_EQ(all.back(), footer);
+  EXPECT_EQ(m->randk.XMIN, c.extent.XMIN);  // the run's extent stays the points' own
+  EXPECT_EQ(m->randk.XMAX, c.extent.XMAX);
+  EXPECT_EQ(m->randk.YMIN, c.extent.YMIN);
+  EXPECT_EQ(m->randk.YMAX, c.extent.YMAX);
 }
 
 TEST_F(Pueb, ExtentNotYetSetIsComputedAndKept) {
