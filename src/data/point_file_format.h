@@ -135,6 +135,7 @@ inline bool is_comment(const PointRecord& r) { return r(1) == '*'; }
 // Numeric fields other than the height are written with three decimals: F12.3, F11.3, F10.3.
 inline constexpr int kWrittenDecimals = 3;
 
+// The number of columns of field f.
 inline constexpr int field_width(PointField f) { return point_field(f).last - point_field(f).first + 1; }
 
 // Field f of record z: v edited as F(width of f, d), asterisks when it does not fit.
