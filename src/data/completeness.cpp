@@ -26,34 +26,16 @@ void build_block(HeadLine (&heads)[6], std::string_view title, const LABEL& labe
   heads[5].assign(" ");
 }
 
-// Edited fields into the columns of a listing line (every field ends by column 114).
-void put_F(PointRecord& z, int col, double v, int w, int d) { edit_F(v, w, d, z.data() + col - 1); }
-void put_I(PointRecord& z, int col, long long v, int w) { edit_I(v, w, -1, z.data() + col - 1); }
-
-// The identifier right-justified in columns 1-10: F11.0, whose point column 11 is the separator.
+// The identifier in columns 1-10 and ';' in every separator column.
 PointRecord line_template(double ppkz) {
   PointRecord z = point_record_template();
-  put_F(z, 1, ppkz, 11, 0);
-  z(11) = ';';
+  put_identifier(z, ppkz);
   return z;
 }
 
 // The year in columns 33-36, blank when it is 0.
 void put_year(PointRecord& z, int32_t year) {
-  if (year != 0) put_I(z, 33, year, 4);
-}
-
-// Columns 72-114: easting, northing and position status; gravity and its status.
-void put_position_and_gravity(PointRecord& z, const Points& p, int32_t K, const FEHLW& fehlw) {
-  if (p.YPKO(K) != fehlw.KMISS) {
-    put_F(z, 72, p.YPKO(K), 12, 3);
-    put_F(z, 85, p.XPKO(K), 11, 3);
-    z.put(97, p.ZPLS(K).view());
-  }
-  if (p.SW(K) != fehlw.SMISS) {
-    put_F(z, 101, p.SW(K), 10, 3);
-    z.put(112, p.ZPSS(K).view());
-  }
+  if (year != 0) put_whole(z, PointField::Year, year);
 }
 
 // Two-digit years stand for 1945 to 2044.
@@ -77,17 +59,17 @@ PointRecord completeness_line(const Points& pts, int32_t K, const FEHLW& fehlw, 
                               const Text<2>& vm, const Text<30>& name) {
   PointRecord z = line_template(pts.PPKZ(K));
   if (info) {
-    put_I(z, 12, pts.IPST(K), 1);
-    put_I(z, 17, pts.IHST(K), 1);
+    put_whole(z, PointField::P, pts.IPST(K));
+    put_whole(z, PointField::A, pts.IHST(K));
     if (pts.HPOE(K) != fehlw.HMISS) {
-      put_F(z, 19, pts.HPOE(K), 9, 4);
-      z.put(29, pts.ZPHS(K).view());
+      put_number(z, PointField::Height, pts.HPOE(K), 4);
+      put_text(z, PointField::HST, pts.ZPHS(K).view());
       put_year(z, pts.JANN(K));
     }
-    if (ap != kNoAp) put_I(z, 14, ap, 2);
+    if (ap != kNoAp) put_whole(z, PointField::AP, ap);
   }
-  z.put(38, vm.view());
-  z.put(41, name.view());  // the line keeps the stars that the check blanks
+  put_text(z, PointField::VM, vm.view());
+  put_text(z, PointField::Name, name.view());  // the line keeps the stars that the check blanks
   put_position_and_gravity(z, pts, K, fehlw);
   return z;
 }
@@ -255,18 +237,18 @@ void NIPLIL(const Points& pts, const ZAEHL& zaehl, const FEHLW& fehlw, const LAB
     ++lfnr;
     SEIWEC(lst, 1, 6, heads);
     PointRecord z = line_template(pts.PPKZ(K));
-    put_I(z, 12, pts.IPST(K), 1);
-    put_I(z, 17, pts.IHST(K), 1);
+    put_whole(z, PointField::P, pts.IPST(K));
+    put_whole(z, PointField::A, pts.IHST(K));
     if (pts.HPOE(K) != fehlw.HMISS) {
       hform.CHOEH.blank();
       edit_F(pts.HPOE(K), hw, hform.FMTH_D, hform.CHOEH.data());
-      z.put(19, hform.CHOEH.view());
-      z.put(29, pts.ZPHS(K).view());
+      put_text(z, PointField::Height, hform.CHOEH.view());
+      put_text(z, PointField::HST, pts.ZPHS(K).view());
       put_year(z, pts.JANN(K));
     }
-    if (pts.LPAP(K) != kNoAp) put_I(z, 14, pts.LPAP(K), 2);
-    z.put(38, pts.CMARK(K).view());
-    z.put(41, pts.CNAM(K).view());
+    if (pts.LPAP(K) != kNoAp) put_whole(z, PointField::AP, pts.LPAP(K));
+    put_text(z, PointField::VM, pts.CMARK(K).view());
+    put_text(z, PointField::Name, pts.CNAM(K).view());
     put_position_and_gravity(z, pts, K, fehlw);
     lst.write(point_list_line(lfnr, z).view());
   });

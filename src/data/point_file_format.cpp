@@ -1,5 +1,6 @@
 #include "data/point_file_format.h"
 
+#include "model/model.h"
 #include "util/conversions.h"
 
 namespace tarvo8 {
@@ -11,6 +12,19 @@ PointRecord point_record_template(char c) {
 }
 
 PointRecord point_record_from_line(std::string_view line) { return PointRecord(line); }
+
+void put_position_and_gravity(PointRecord& z, const Points& pts, int32_t K, const FEHLW& fehlw,
+                              PositionColumns position) {
+  if (position == PositionColumns::Always || pts.YPKO(K) != fehlw.KMISS) {
+    put_number(z, PointField::Easting, pts.YPKO(K));
+    put_number(z, PointField::Northing, pts.XPKO(K));
+    put_text(z, PointField::LST, pts.ZPLS(K).view());
+  }
+  if (pts.SW(K) != fehlw.SMISS) {
+    put_number(z, PointField::Gravity, pts.SW(K));
+    put_text(z, PointField::SST, pts.ZPSS(K).view());
+  }
+}
 
 bool is_format_keyword(const PointRecord& zi1) {
   Text<31> up;

@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/record.h"
 #include "util/text.h"
 
 namespace tarvo8 {
+
+struct Points;
+struct FEHLW;
 
 inline constexpr int kPointRecordWidth = 114;     // as read, and in the gravity-interpolation file
 inline constexpr int kProcedureRecordWidth = 118;  // procedure point file, columns 115-118 blank
@@ -125,6 +129,51 @@ inline bool is_end_mark(const PointRecord& r) { return r.sub(8, 10) == std::stri
 
 // A '*' in column 1 after the header: a comment line.
 inline bool is_comment(const PointRecord& r) { return r(1) == '*'; }
+
+// ---- the written form ----
+
+// Numeric fields other than the height are written with three decimals: F12.3, F11.3, F10.3.
+inline constexpr int kWrittenDecimals = 3;
+
+// The number of columns of field f.
+inline constexpr int field_width(PointField f) { return point_field(f).last - point_field(f).first + 1; }
+
+// Field f of record z: v edited as F(width of f, d), asterisks when it does not fit.
+inline void put_number(PointRecord& z, PointField f, double v, int d = kWrittenDecimals) {
+  edit_F(v, field_width(f), d, z.data() + point_field(f).first - 1);
+}
+
+// Field f of record z: v edited as I(width of f), right-justified.
+inline void put_whole(PointRecord& z, PointField f, long long v) {
+  edit_I(v, field_width(f), -1, z.data() + point_field(f).first - 1);
+}
+
+// Field f of record z: the text s from the field's first column, cut at its width.
+inline void put_text(PointRecord& z, PointField f, std::string_view s) {
+  const auto w = static_cast<std::size_t>(field_width(f));
+  z.put(point_field(f).first, s.substr(0, w));
+}
+
+// The identifier right-justified in columns 1-10 as F11.0, whose decimal point in column 11
+// gives way to the separator again.
+inline void put_identifier(PointRecord& z, double ppkz) {
+  constexpr int w = point_field(PointField::Number).last + 1;
+  edit_F(ppkz, w, 0, z.data());
+  z(w) = ';';
+}
+
+// Whether the position columns of a point without coordinates are written all the same.
+enum class PositionColumns {
+  WhenGiven,  // blank without coordinates
+  Always,     // the gravity-interpolation file, whose points all have coordinates
+};
+
+// Columns 72-114 of point K's record: easting, northing and position status when the point has
+// coordinates (or always), gravity and gravity status when it has a gravity value. The
+// coordinates are those read from the point files. Separators and the fields of values not
+// given are left as they stand.
+void put_position_and_gravity(PointRecord& z, const Points& pts, int32_t K, const FEHLW& fehlw,
+                              PositionColumns position = PositionColumns::WhenGiven);
 
 // ---- header records ----
 

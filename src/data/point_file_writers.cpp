@@ -27,30 +27,12 @@ Text<9> height_text(const HFORM& hform, double h) {
   return t;
 }
 
-// Width w of a number at column c of a record.
-template <class R>
-void put_F(R& z, int c, double v, int w, int d) {
-  char buf[32];
-  edit_F(v, w, d, buf);
-  z.put(c, std::string_view(buf, static_cast<std::size_t>(w)));
-}
-template <class R>
-void put_I(R& z, int c, long long v, int w) {
-  char buf[32];
-  edit_I(v, w, -1, buf);
-  z.put(c, std::string_view(buf, static_cast<std::size_t>(w)));
-}
-
-// Identifier, P, AP and A: columns 1 to 17 with their separators.
-template <class R>
-void put_head(R& z, const Points& pts, int32_t K, int32_t A) {
-  put_F(z, 1, pts.PPKZ(K), 11, 0);
-  z(11) = ';';
-  put_I(z, 12, pts.IPST(K), 1);
-  z(13) = ';';
-  if (pts.LPAP(K) != kNoAp) put_I(z, 14, pts.LPAP(K), 2);
-  z(16) = ';';
-  put_I(z, 17, A, 1);
+// Identifier, P, AP and A: columns 1 to 17.
+void put_head(PointRecord& z, const Points& pts, int32_t K, int32_t A) {
+  put_identifier(z, pts.PPKZ(K));
+  put_whole(z, PointField::P, pts.IPST(K));
+  if (pts.LPAP(K) != kNoAp) put_whole(z, PointField::AP, pts.LPAP(K));
+  put_whole(z, PointField::A, A);
 }
 
 // The status number of the heights by switch 40.
@@ -106,7 +88,7 @@ void NIPZUS(const Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const B
   const int32_t year = procedure_year(titel);
   // 4.
   for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
-    Text<kProcedureRecordWidth> z;
+    PointRecord z = point_record_template();
     const bool given = pts.HPOE(K) != fehlw.HMISS;
     int32_t A = pts.IHST(K);
     int32_t y = pts.JANN(K);
@@ -118,23 +100,17 @@ void NIPZUS(const Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const B
       y = 0;
     }
     put_head(z, pts, K, A);
-    for (int c : kSeparators) z(c) = ';';
-    if (fresh) z.put(19, height_text(hform, pts.HPON(K)).view());
-    else if (given) z.put(19, height_text(hform, pts.HPOE(K)).view());
-    z.put(29, pts.ZPHS(K).view());
-    if (y > 0) put_I(z, 33, y, 4);
-    z.put(38, pts.CMARK(K).view());
-    z.put(41, pts.CNAM(K).view());
-    if (pts.YPKO(K) != fehlw.KMISS) {
-      put_F(z, 72, pts.YPKO(K), 12, 3);
-      put_F(z, 85, pts.XPKO(K), 11, 3);
-      z.put(97, pts.ZPLS(K).view());
-    }
-    if (pts.SW(K) != fehlw.SMISS) {
-      put_F(z, 101, pts.SW(K), 10, 3);
-      z.put(112, pts.ZPSS(K).view());
-    }
-    units.write(u, z.view());
+    if (fresh) put_text(z, PointField::Height, height_text(hform, pts.HPON(K)).view());
+    else if (given) put_text(z, PointField::Height, height_text(hform, pts.HPOE(K)).view());
+    put_text(z, PointField::HST, pts.ZPHS(K).view());
+    if (y > 0) put_whole(z, PointField::Year, y);
+    put_text(z, PointField::VM, pts.CMARK(K).view());
+    put_text(z, PointField::Name, pts.CNAM(K).view());
+    put_position_and_gravity(z, pts, K, fehlw);
+    // Columns 115 to 118 stay blank.
+    Text<kProcedureRecordWidth> line;
+    line.put(1, z.view());
+    units.write(u, line.view());
   }
   // 5.
   units.write(u, "       -99");
@@ -169,31 +145,15 @@ void NIPSWE(const Points& pts, const ZAEHL& zaehl, const SCHALT& schalt, const H
   int32_t n = 4;
   for (int32_t K = IPSORT(0, pts, zaehl); K != 0; K = IPSORT(K, pts, zaehl)) {
     SEIWE2(lst, 1, 1, 6, heads);
-    PointRecord z;
+    PointRecord z = point_record_template();
     put_head(z, pts, K, pts.IHST(K) == 8 ? 0 : pts.IHST(K));
-    z(18) = ';';
-    z.put(19, height_text(hform, pts.HPON(K)).view());
-    z(28) = ';';
-    if (pts.ZPHS(K).is_blank()) z.put(29, lop40 >= 0 && lop40 <= 4 ? kStatus[lop40] : "   ");
-    else z.put(29, pts.ZPHS(K).view());
-    z(32) = ';';
-    put_I(z, 33, pts.JANN(K) == kNoYear ? year : pts.JANN(K), 4);
-    z(37) = ';';
-    z.put(38, pts.CMARK(K).view());
-    z(40) = ';';
-    z.put(41, pts.CNAM(K).view());
-    z(71) = ';';
-    put_F(z, 72, pts.YPKO(K), 12, 3);
-    z(84) = ';';
-    put_F(z, 85, pts.XPKO(K), 11, 3);
-    z(96) = ';';
-    z.put(97, pts.ZPLS(K).view());
-    z(100) = ';';
-    z(111) = ';';
-    if (pts.SW(K) != fehlw.SMISS) {
-      put_F(z, 101, pts.SW(K), 10, 3);
-      z.put(112, pts.ZPSS(K).view());
-    }
+    put_text(z, PointField::Height, height_text(hform, pts.HPON(K)).view());
+    if (pts.ZPHS(K).is_blank()) put_text(z, PointField::HST, lop40 >= 0 && lop40 <= 4 ? kStatus[lop40] : "   ");
+    else put_text(z, PointField::HST, pts.ZPHS(K).view());
+    put_whole(z, PointField::Year, pts.JANN(K) == kNoYear ? year : pts.JANN(K));
+    put_text(z, PointField::VM, pts.CMARK(K).view());
+    put_text(z, PointField::Name, pts.CNAM(K).view());
+    put_position_and_gravity(z, pts, K, fehlw, PositionColumns::Always);
     ++n;
     lst.write(point_list_line(n, z).view());
     lst.units.write(u, z.view());

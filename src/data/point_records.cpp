@@ -259,9 +259,10 @@ class PointFileReader {
         r.content(18);
       }
       if (dup && p_.HPOE(K) != fehlw_.HMISS) r.duplicate(18);
-      // Year: a whole number also where the height is blank. A blank year is year 0, which
-      // the writers leave blank, so that their files read back.
-      if (r.blank(PointField::Year)) v.year = 0;
+      // Year: a whole number also where the height is blank. A blank year beside a blank
+      // height is year 0: the writers give a point without a height that form, and their
+      // files read back. Beside a height, a blank year is no year and a formal error.
+      if (v.height_blank && r.blank(PointField::Year)) v.year = 0;
       else if (!r.whole(PointField::Year, v.year)) r.formal(32);
       if (dup && p_.JANN(K) != kNoYear) r.duplicate(32);
     }

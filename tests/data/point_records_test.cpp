@@ -120,10 +120,16 @@ const RuleCase kRules[] = {
     {"HeightNotANumber", with({}, [](PRec& r) { r.H = "  12a.456"; }), {{18, '>'}}, Msg::Formal},
     {"HeightEmbeddedBlank", with({}, [](PRec& r) { r.H = "  123 456"; }), {{18, '>'}}, Msg::Formal},
     {"HeightWithExponent", with({}, [](PRec& r) { r.H = "1.2345E2"; }), {}, Msg::None},
-    {"YearBlankIsYearZero", with({}, [](PRec& r) { r.year = ""; }), {}, Msg::None},
+    {"YearBlankBesideAHeightIsFormal", with({}, [](PRec& r) { r.year = ""; }), {{32, '>'}}, Msg::Formal},
     {"YearWithPointIsFormal", with({}, [](PRec& r) { r.year = "19.8"; }), {{32, '>'}}, Msg::Formal},
-    {"YearBlankAlsoWithoutHeight", with({}, [](PRec& r) { r.P = "9"; r.A = "8"; r.H = ""; r.year = ""; }),
+    // The form the writers give a point without a height: blank height, blank year.
+    {"YearBlankWithoutHeightIsYearZero", with({}, [](PRec& r) { r.P = "9"; r.A = "8"; r.H = ""; r.year = ""; }),
      {}, Msg::None},
+    // The height field decides, not A: A = 0 with a blank height is only a content error.
+    {"YearBlankBesideABlankHeightWithA0", with({}, [](PRec& r) { r.A = "0"; r.H = ""; r.year = ""; }),
+     {{16, '>'}, {18, '>'}}, Msg::Content},
+    {"YearBlankBesideAHeightWithA8", with({}, [](PRec& r) { r.P = "9"; r.A = "8"; r.year = ""; }),
+     {{16, '>'}, {18, '>'}, {32, '>'}}, Msg::Formal},
     {"YearWithLetterIsFormal", with({}, [](PRec& r) { r.year = "19x8"; }), {{32, '>'}}, Msg::Formal},
     {"TwoDigitYear", with({}, [](PRec& r) { r.year = "  98"; }), {}, Msg::None},
     {"DistrictLetters", with({}, [](PRec& r) { r.id = "   a1    1"; }), {{11, '<'}}, Msg::Formal},
@@ -194,12 +200,40 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldRules, ::testing::ValuesIn(kRules),
 
 // ---- storage ----
 
-TEST_F(Readers, BlankYearIsStoredAsYearZero) {
+// A height needs its year: the record is left out whole, and the point stays without a date.
+TEST_F(Readers, HeightWithABlankYearIsLeftOut) {
   PRec r;
   r.year = "    ";
-  primary(r.str() + "\n");
-  EXPECT_EQ(m->pts.JANN(K1), 0);
-  EXPECT_DOUBLE_EQ(m->pts.HPOE(K1), 123.456);
+  EXPECT_EQ(primary(r.str() + "\n"), 1);
+  EXPECT_EQ(m->pts.JANN(K1), -99999);
+  EXPECT_EQ(m->pts.HPOE(K1), m->fehlw.HMISS);
+  EXPECT_EQ(m->pts.IHST(K1), -9);
+  EXPECT_EQ(m->schalt.NPSATZ(3), 0);
+}
+
+// The record the writers give a point without a height reads back in either file; beside a
+// height a blank year is the same formal error in the secondary file.
+TEST_F(Readers, SecondaryBlankYearOnlyWithoutHeight) {
+  PRec written;  // height new point: P 8, A 8, height and year blank
+  written.P = written.A = "8";
+  written.H = written.HST = written.year = "";
+  PRec dated;
+  dated.id = "    1    2";
+  dated.year = "";
+  const int32_t st = secondary(written.str() + "\n" + dated.str() + "\n");
+  Lines want = start(kTitleC);
+  append(want, table_head());
+  append(want, {kFormal2, list_line(6, marked(dated.str(), {32})), "", count_line(1)});
+  EXPECT_EQ(listing(), want);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(m->pts.IPST(K1), 8);
+  EXPECT_EQ(m->pts.IHST(K1), 8);
+  EXPECT_EQ(m->pts.JANN(K1), -99999);
+  EXPECT_EQ(m->pts.CNAM(K1), "NAME EINS");
+  EXPECT_EQ(m->pts.IHST(K2), -9);
+  EXPECT_EQ(m->pts.HPOE(K2), m->fehlw.HMISS);
+  EXPECT_EQ(m->pts.CNAM(K2), "*****");
+  EXPECT_EQ(m->schalt.NPSATZ(4), 1);
 }
 
 TEST_F(Readers, SoundRecordStoresEveryField) {

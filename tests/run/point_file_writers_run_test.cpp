@@ -162,6 +162,53 @@ TEST_F(WriterRun, OldHeightsReadBackReproduceTheFileAndTheAdjustment) {
   EXPECT_EQ(heights(), h1);
 }
 
+// A record that gives a height without its year is a formal error of the primary point file:
+// the point takes nothing from it (no height dated 2000), is completed as a point without any
+// record, and the sorted list and the file of old heights show it as a height new point.
+TEST_F(WriterRun, HeightWithABlankYearIsAFormalErrorNotTheYear2000) {
+  add_point_d();
+  PRec& d = points[3];
+  d.A = "1";
+  d.H = "  102.000";
+  d.HST = "AB ";
+  d.year = "";
+  control = "K 40=3 3=0 7=1 24=2";
+  ini["NAME ERGEBNIS ALT"] = "alt.pkt";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  // What the point has left: its identifier, and P = A = 8 once it is a height new point.
+  PRec bare;
+  bare.id = "    100004";
+  bare.P = bare.AP = bare.A = bare.H = bare.HST = bare.year = bare.VM = bare.name = "";
+  bare.E = bare.N = bare.LST = bare.G = bare.SST = "";
+  PRec new_point = bare;
+  new_point.P = "8";
+  new_point.A = "8";
+
+  const auto lst = listing();
+  const int read = find(lst, "2. ABSCHNITT: B) LESEN PRIM\xC4RPUNKTDATEI");
+  const int formal = find(lst, "**** FORMELLER FEHLER IN DATENSATZ. ****", read);
+  ASSERT_GT(read, 0);
+  ASSERT_GT(formal, read);
+  std::string echo = d.str();
+  echo[31] = '>';  // the year's separator column 32
+  EXPECT_EQ(lst[static_cast<std::size_t>(formal + 1)], testing_support::rtrim("     8:  " + echo));
+  EXPECT_EQ(find(lst, "**** FORMELLER FEHLER IN DATENSATZ. ****", formal + 1), -1);
+
+  const int check = find(lst, "2. ABSCHNITT: D) VOLLST\xC4NDIGKEITSPR\xDC" "FUNG", formal);
+  const int none = find(lst, "**** ZUM PUNKT WURDEN KEINE INFORMATIONEN VORGEGEBEN: HOEHENNEUPUNKT. ****", check);
+  ASSERT_GT(check, formal);
+  ASSERT_GT(none, check);
+  EXPECT_EQ(lst[static_cast<std::size_t>(none + 1)], testing_support::rtrim("     4:  " + bare.str()));
+
+  const int sorted = find(lst, "2. ABSCHNITT: E) SORTIERTE LISTE DER NIVP DES VERFAHRENS VOR DER AUSGLEICHUNG", none);
+  ASSERT_GT(sorted, none);
+  EXPECT_GT(find(lst, testing_support::rtrim("     4:  " + new_point.str()), sorted), sorted);
+
+  const auto f = file("alt.pkt");
+  ASSERT_EQ(f.size(), 13u);
+  EXPECT_EQ(f[11], new_point.str() + "    ");
+}
+
 TEST_F(WriterRun, NewHeightsFileAgreesWithTheDenseLeastSquaresSolution) {
 #ifndef TARVO8_HAVE_EIGEN
   GTEST_SKIP() << "Eigen is not installed: no independent least-squares solution";
