@@ -343,36 +343,66 @@ TEST(LoopStruk, SignsRecordedClearedAndKept) {
   EXPECT_EQ(B[1], 0);
 }
 
-TEST_F(Loops, AveragingOfDuplicateLines) {
-  // Lines between 1 and 2 measured three times, and one line 2-3 once, as line tables.
-  m->zaehl.NLIN = m->zaehl.NLINM = 5;
-  struct L {
-    int32_t p1, p2;
-    double h, s, p;
-  };
-  const L lines[] = {{1, 2, 0.100, 1.0, 1.0}, {1, 2, 0.104, 1.2, 0.8}, {1, 2, 0.099, 1.1, 0.9},
-                     {1, 3, 0.5, 2.0, 0.5},   {2, 3, 0.4, 2.0, 0.5}};
-  for (int32_t l = 1; l <= 5; ++l) {
-    const L& x = lines[l - 1];
-    m->lin.LLP1(l) = x.p1;
-    m->lin.LLP2(l) = x.p2;
-    m->lin.LLU1(l) = x.p1;
-    m->lin.LLU2(l) = x.p2;
-    m->lin.OEUL(l) = x.h;
-    m->lin.WEGL(l) = x.s;
-    m->lin.PL(l) = x.p;
+// Line tables for the averaging of duplicate lines, set directly: end points (also used as the
+// end nodes), height difference, length and weight; point k has the identifier 100000 + k.
+struct DupLine {
+  int32_t p1, p2;
+  double h, s, p;
+};
+
+class Averaging : public Loops {
+ protected:
+  void lines(const std::vector<DupLine>& t) {
+    m->zaehl.NLIN = m->zaehl.NLINM = static_cast<int32_t>(t.size());
+    for (int32_t l = 1; l <= m->zaehl.NLIN; ++l) {
+      const DupLine& x = t[static_cast<std::size_t>(l - 1)];
+      m->lin.LLP1(l) = x.p1;
+      m->lin.LLP2(l) = x.p2;
+      m->lin.LLU1(l) = x.p1;
+      m->lin.LLU2(l) = x.p2;
+      m->lin.OEUL(l) = x.h;
+      m->lin.WEGL(l) = x.s;
+      m->lin.PL(l) = x.p;
+    }
+    for (int32_t k = 1; k <= 3; ++k) m->pts.PPKZ(k) = 100000 + k;
   }
-  for (int32_t k = 1; k <= 3; ++k) m->pts.PPKZ(k) = 100000 + k;
+  // The line count afterwards, and the mean height difference, mean length and weight sum
+  // that the first line of the group keeps.
+  void expect_merged(int32_t count, double h, double len, double weight) {
+    EXPECT_EQ(m->zaehl.NLIN, count);
+    EXPECT_EQ(m->zaehl.NLINM, count);
+    EXPECT_NEAR(m->lin.OEUL(1), h, 1e-12);
+    EXPECT_NEAR(m->lin.WEGL(1), len, 1e-12);
+    EXPECT_NEAR(m->lin.PL(1), weight, 1e-12);
+  }
+  void average() { SLKOVZ(m->pts, m->lin, m->zaehl, m->schalt, lst, FakeLimits::lib()); }
+  // The listing lines behind the four header lines of the averaging, checked on the way.
+  std::vector<std::string> body() {
+    const auto l = listing();
+    const int h = find_line(l, "7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN");
+    EXPECT_GE(h, 1);
+    if (h < 1 || h + 4 > static_cast<int>(l.size())) return {};
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 1], std::string(111, '-'));
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 2], std::string(23, ' ') + "P1" + std::string(10, ' ') + "P2" +
+                                                      std::string(7, ' ') + "R" + std::string(8, ' ') + "P" +
+                                                      std::string(10, ' ') + "H" + std::string(10, ' ') + "D");
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 3], std::string(111, '-'));
+    return {l.begin() + h + 4, l.end()};
+  }
+};
+
+// Lines between 1 and 2 measured three times, one line 1-3 and one line 2-3 once.
+const std::vector<DupLine> kThreeTimes = {{1, 2, 0.100, 1.0, 1.0}, {1, 2, 0.104, 1.2, 0.8}, {1, 2, 0.099, 1.1, 0.9},
+                                          {1, 3, 0.5, 2.0, 0.5},   {2, 3, 0.4, 2.0, 0.5}};
+
+TEST_F(Averaging, AveragingOfDuplicateLines) {
+  lines(kThreeTimes);
   m->schalt.LOP(8) = 1;
   // +-2.5 mm per sqrt(km): the second line lies 3 mm above the mean, more than 2.74 mm.
   FakeLimits::c = 2.5;
   FakeLimits::ist = 0;
   SLKOVZ(m->pts, m->lin, m->zaehl, m->schalt, lst, FakeLimits::lib());
-  EXPECT_EQ(m->zaehl.NLIN, 3);
-  EXPECT_EQ(m->zaehl.NLINM, 3);
-  EXPECT_NEAR(m->lin.OEUL(1), 0.101, 1e-12);
-  EXPECT_NEAR(m->lin.WEGL(1), 1.1, 1e-12);
-  EXPECT_NEAR(m->lin.PL(1), 2.7, 1e-12);
+  expect_merged(3, 0.101, 1.1, 2.7);
   EXPECT_EQ(m->lin.LLP2(2), 3);
   EXPECT_EQ(m->lin.LLP1(3), 2);
   const auto l = listing();
@@ -383,6 +413,83 @@ TEST_F(Loops, AveragingOfDuplicateLines) {
   EXPECT_NE(find_line(l, "      UM    2 LINIEN AUF    3 REDUZIERT WORDEN"), -1);
   EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****"), 1);
   EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUEBERSCHREITUNG"), 0);
+}
+
+// Switches 31 (rows and mean) and 8 (limits, here +-1.5 mm per sqrt(km)) choose the lines
+// printed for the group of kThreeTimes. The mean 0.101 m lies 1 mm above the first line (limit
+// 1.5 mm over 1 km), 3 mm below the second (1.64 mm over 1.2 km) and 2 mm above the third
+// (1.57 mm over 1.1 km).
+struct AveragingCase {
+  int32_t lop31, lop8, ist;
+  bool rows, limits;  // member rows and mean printed; limit verdicts printed
+};
+const AveragingCase kAveragingCases[] = {
+    {0, 1, 0, true, true},
+    {1, 0, 0, true, false},
+    {2, 1, 0, false, true},
+    {0, 1, 3, true, false},  // the limits not known: no verdict
+};
+
+class AveragingSwitches : public Averaging, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AveragingSwitches, RowsMeanAndLimitLines) {
+  const AveragingCase& c = kAveragingCases[GetParam()];
+  const std::string p12 = std::string(14, ' ') + "     100001.     100002.";
+  const std::string r1 = p12 + "   1.00   1.0000    0.10000    0.00100";
+  const std::string r2 = p12 + "   1.20   0.8000    0.10400   -0.00300";
+  const std::string r3 = p12 + "   1.10   0.9000    0.09900    0.00200";
+  const std::string under = "**** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****";
+  const std::string over = "**** FEHLERGRENZUEBERSCHREITUNG (LINIENMITTEL) ****";
+  std::vector<std::string> want;
+  if (c.rows) want.push_back(r1);
+  if (c.rows) want.push_back(r2);
+  if (c.limits) want.push_back(under);
+  if (c.rows) want.push_back(r3);
+  if (c.limits) want.push_back(over);
+  if (c.rows) {
+    for (const char* t : {"", "      MITTEL       100001.     100002.          2.7000    0.10100", "", ""}) {
+      want.push_back(t);
+    }
+  }
+  for (const char* t : {"", "      DIE URSPRUENGLICHE ANZAHL VON   5 LINIEN IST DURCH DIE MITTELUNG",
+                        "      UM    2 LINIEN AUF    3 REDUZIERT WORDEN"}) {
+    want.push_back(t);
+  }
+  lines(kThreeTimes);
+  m->schalt.LOP(31) = c.lop31;
+  m->schalt.LOP(8) = c.lop8;
+  FakeLimits::c = 1.5;
+  FakeLimits::ist = c.ist;
+  average();
+  EXPECT_EQ(body(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AveragingSwitches, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(Averaging, NoDuplicatesChangeNothing) {
+  lines({{1, 2, 0.1, 1.0, 1.0}, {1, 3, 0.2, 1.0, 1.0}, {2, 3, 0.3, 1.0, 1.0}});
+  average();
+  expect_merged(3, 0.1, 1.0, 1.0);
+  EXPECT_EQ(m->lin.OEUL(2), 0.2);
+  EXPECT_EQ(body(), (std::vector<std::string>{"", "      KEINE DOPPELLINIEN VORHANDEN; MITTELBILDUNG NICHT ERFORDERLICH"}));
+}
+
+TEST_F(Averaging, AnEleventhIdenticalLineStaysOutOfTheGroup) {
+  // Eleven lines 1 -> 2 with 0.101, 0.102, ... 0.111 m; the first ten average to 0.1055 m.
+  std::vector<DupLine> t;
+  for (int k = 1; k <= 11; ++k) t.push_back({1, 2, 0.1 + 0.001 * k, 1.0 * k, 0.5});
+  lines(t);
+  m->schalt.LOP(31) = 2;
+  average();
+  expect_merged(2, 0.1055, 5.5, 5.0);
+  EXPECT_EQ(m->lin.LLP1(2), 1);
+  EXPECT_EQ(m->lin.LLP2(2), 2);
+  EXPECT_EQ(m->lin.OEUL(2), t[10].h);
+  EXPECT_EQ(m->lin.WEGL(2), 11.0);
+  EXPECT_EQ(body(), (std::vector<std::string>{
+                        "**2031** FEHLER IN SLKOVZ..VON     100001. GEHEN  11 IDENTISCHE LINIEN AUS, MAXIMALZAHL =  10",
+                        "", "      DIE URSPRUENGLICHE ANZAHL VON  11 LINIEN IST DURCH DIE MITTELUNG",
+                        "      UM    9 LINIEN AUF    2 REDUZIERT WORDEN"}));
 }
 
 // ---------------------------------------------------------------------------------------------
