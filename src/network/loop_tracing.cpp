@@ -7,6 +7,12 @@
 // northernmost node, counter-clockwise. Every line left in IRIS is walked once in each
 // direction over the loops of its part; an entry is negated once its line has been walked away
 // from that node, so a positive entry starts a loop not yet traced.
+//
+// A loop ends when the walk would leave its start node again along the line it first left by.
+// A node where two pieces of the network meet that share only this node lies twice on the
+// loop around the outside (a bow-tie of two triangles) or on the loop of the mesh that holds
+// one piece inside the other; ending at the first return to the start node would cut such a
+// loop in two. Where no loop passes a node twice both ends are the same.
 #include "network/loop_tracing.h"
 
 #include <cmath>
@@ -53,6 +59,7 @@ struct Tracer {
   Listing& lst;
   const MisclosureLib& lib;
   const HeadLine* heads;
+  bool first_return;  // end a loop at the first return to its start node
 
   bool print() const { return schalt.LOP(31) == 0; }
   double Y(int32_t node) const { return pts.YPTR(nod.LUP(node)); }
@@ -111,8 +118,9 @@ struct Tracer {
     int32_t c = k;
     int32_t L = nod.IRIS(p, k);
     int32_t e = p;
-    // A rotation system makes the walk a permutation of the line ends, so it returns to its
-    // start; the bound only guards against tables that are not one.
+    // A rotation system makes the walk a permutation of the line ends, so it comes back to
+    // leave its start node along its first line; the bound only guards against tables that are
+    // not one.
     const int32_t max_steps = 2 * zaehl.NLIN + 2;
     do {
       double h = 0.0;
@@ -148,7 +156,7 @@ struct Tracer {
       c = n;
       L = L2;
       e = r;
-    } while (c != k && nl < max_steps);
+    } while (!(c == k && (e == p || first_return)) && nl < max_steps);
 
     if (S < 0.0) S = 0.0;
     if (print()) {
@@ -365,9 +373,11 @@ void SLWINK(double Y1, double X1, double Y2, double X2, double Y3, double X3, do
   RIW(u, t, W);
 }
 
-void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
-            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
-            const MisclosureLib& lib) {
+namespace {
+
+void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
+                 const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+                 const MisclosureLib& lib, bool first_return) {
   // 1.
   zaehl.NSCHL = 0;
   int32_t inner = 0;
@@ -410,7 +420,7 @@ void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL
   }
 
   // 4. Per part, from its northernmost node with at least two lines left.
-  Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads};
+  Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads, first_return};
   for (int32_t d = 1; d <= parts; ++d) {
     int32_t ks = 0;
     double best = -9.9e100;
@@ -433,6 +443,20 @@ void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL
     loops.YBKO(inner + c) = loops.YBKO(MAXSCHL - NUMF + c);
     loops.XBKO(inner + c) = loops.XBKO(MAXSCHL - NUMF + c);
   }
+}
+
+}  // namespace
+
+void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
+            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+            const MisclosureLib& lib) {
+  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, false);
+}
+
+void SLKORG_FIRST_RETURN(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+                         const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD,
+                         Listing& lst, const MisclosureLib& lib) {
+  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, true);
 }
 
 void STRUK(const double* A, int32_t* B, int32_t /*N*/, int32_t I, int32_t J, int32_t& IS) {

@@ -208,6 +208,184 @@ TEST_F(Loops, SeparatePartsStoreTheLastPerimeterFirst) {
   }
 }
 
+// Drawings whose pieces share single nodes, each line one section between two nodes. The
+// loops expected are the faces, listed by hand as node walks: first the walk around the
+// outside (counter-clockwise), then the meshes (clockwise), each from any of its nodes.
+struct Corner {
+  double id, y, x;
+};
+struct Way {
+  double from, to, h;  // height difference from `from` to `to`, m
+};
+struct FaceCase {
+  const char* name;
+  std::vector<Corner> nodes;
+  std::vector<Way> lines;
+  std::vector<std::vector<double>> faces;
+  int first_return_loops;  // loops when every walk ends at its first return to its start node
+};
+
+const FaceCase kFaceCases[] = {
+    // Two triangles joined at their northernmost node 1: the walk around the outside passes
+    // it twice; ended at its first return it would close around the western triangle only.
+    {"BowTieJoinedAtTheNorthernmostNode",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, -200, 0}, {4, 200, 0}, {5, 1000, 0}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{1, 2, 3, 1, 4, 5}, {1, 5, 4}, {1, 3, 2}},
+     4},
+    // The same pieces joined at their southernmost node 1, the north start at node 5.
+    {"BowTieJoinedAtTheSouthernmostNode",
+     {{1, 0, 0}, {2, -1000, 1000}, {3, -300, 900}, {4, 300, 900}, {5, 1000, 1100}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{5, 4, 1, 3, 2, 1}, {1, 2, 3}, {1, 4, 5}},
+     3},
+    // One triangle above the other, joined at node 1 in the middle.
+    {"HourglassJoinedInTheMiddle",
+     {{1, 0, 0}, {2, -500, 1000}, {3, 500, 1100}, {4, -600, -1000}, {5, 400, -900}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{3, 2, 1, 4, 5, 1}, {1, 2, 3}, {1, 5, 4}},
+     3},
+    // Three triangles in a chain west to east, joined at nodes 3 and 5; node 3 is the
+    // northernmost. Ended at its first return, the walk around the outside would fall into the
+    // western triangle and the rest.
+    {"ChainOfThreeJoinedAtSingleNodes",
+     {{1, 0, 0}, {2, 800, 0}, {3, 1000, 1000}, {4, 1500, 200}, {5, 2000, 800}, {6, 2800, 900}, {7, 2600, 200}},
+     {{1, 2, 0.0101},
+      {2, 3, -0.0042},
+      {3, 1, 0.0033},
+      {3, 4, 0.0154},
+      {4, 5, -0.0025},
+      {5, 3, -0.0118},
+      {5, 6, 0.0071},
+      {6, 7, 0.0019},
+      {7, 5, -0.0087}},
+     {{3, 1, 2, 3, 4, 5, 7, 6, 5}, {1, 3, 2}, {3, 5, 4}, {5, 6, 7}},
+     5},
+    // A triangle inside a square, hanging from the square's north-west corner 1: the mesh
+    // between them passes node 1 twice, and node 1 starts it.
+    {"TriangleInsideASquareJoinedAtACorner",
+     {{1, 0, 1000}, {2, 1000, 1000}, {3, 1000, 0}, {4, 0, 0}, {5, 300, 500}, {6, 500, 800}},
+     {{1, 2, 0.0121}, {2, 3, -0.0034}, {3, 4, 0.0056}, {4, 1, -0.0071}, {1, 5, 0.0222}, {5, 6, -0.0013}, {6, 1, 0.0044}},
+     {{1, 4, 3, 2}, {1, 2, 3, 4, 1, 5, 6}, {1, 6, 5}},
+     4},
+};
+
+// Bearing (gon, clockwise from north) from a to b.
+double bearing(const Corner& a, const Corner& b) {
+  const double t = std::atan2(b.y - a.y, b.x - a.x) * 200.0 / 3.141592653589793;
+  return t < 0.0 ? t + 400.0 : t;
+}
+
+// One face as the walk should trace it: misclosure and angle sum from the fixture's own height
+// differences and coordinates, the centroid of the line ends walked.
+struct WalkSums {
+  double W = 0.0, A = 0.0, y = 0.0, x = 0.0;
+  std::vector<double> h;  // per step
+};
+WalkSums walk_sums(const FaceCase& c, const std::vector<double>& f) {
+  auto corner = [&](double id) {
+    for (const Corner& k : c.nodes) {
+      if (k.id == id) return k;
+    }
+    ADD_FAILURE() << id;
+    return Corner{};
+  };
+  WalkSums s;
+  const std::size_t n = f.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = f[i], b = f[(i + 1) % n], next = f[(i + 2) % n];
+    double h = 0.0;
+    int found = 0;
+    for (const Way& w : c.lines) {
+      if (w.from == a && w.to == b) h = w.h, ++found;
+      if (w.from == b && w.to == a) h = -w.h, ++found;
+    }
+    EXPECT_EQ(found, 1) << a << " " << b;
+    s.h.push_back(h);
+    s.W += h;
+    // The break angle at b, turned clockwise from the way back to a to the way on.
+    double w = bearing(corner(b), corner(next)) - bearing(corner(b), corner(a));
+    if (w < 0.0) w += 400.0;
+    s.A += w;
+    s.y += (corner(a).y + corner(b).y) / (2.0 * n);
+    s.x += (corner(a).x + corner(b).x) / (2.0 * n);
+  }
+  return s;
+}
+
+// The node walk of a traced loop from its start node, and the rotation of face f that it
+// is, or -1.
+int rotation_of(const ProtoLoop& p, const std::vector<double>& f) {
+  if (p.nodes.size() != f.size()) return -1;
+  std::vector<double> seq = {p.start};
+  seq.insert(seq.end(), p.nodes.begin(), p.nodes.end() - 1);
+  const std::size_t n = f.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = seq[i] == f[(i + r) % n];
+    if (same) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedNodes : public Loops, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(SharedNodes, LoopsAreTheFacesOfTheDrawing) {
+  const FaceCase& c = GetParam();
+  for (const Corner& k : c.nodes) at(k.id, k.y, k.x);
+  for (const Way& w : c.lines) section(w.from, w.to, w.h);
+  for (const Corner& k : c.nodes) connect(k.id);
+  analyse();
+  ASSERT_EQ(loops(), 0);
+
+  // One part: lines - nodes + 1 meshes, and the loop around the outside.
+  const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + 1;
+  ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + 1);
+  EXPECT_EQ(m->zaehl.NSCHL, meshes + 1);
+  EXPECT_EQ(NUMF, 1);
+
+  const auto proto = protocol(listing());
+  ASSERT_EQ(proto.size(), c.faces.size());
+  std::vector<bool> seen(c.faces.size(), false);
+  for (std::size_t q = 0; q < proto.size(); ++q) {
+    const ProtoLoop& p = proto[q];
+    EXPECT_EQ(p.perimeter, q == 0) << q;
+    std::size_t f = 0;
+    int r = -1;
+    while (f < c.faces.size() && (seen[f] || (r = rotation_of(p, c.faces[f])) < 0)) ++f;
+    ASSERT_LT(f, c.faces.size()) << "loop " << q + 1 << " is no face";
+    EXPECT_EQ(f == 0, q == 0) << "the first loop runs around the outside";
+    seen[f] = true;
+    const std::size_t n = c.faces[f].size();
+    const WalkSums s = walk_sums(c, c.faces[f]);
+    // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
+    // outside, a node passed twice counted twice.
+    EXPECT_NEAR(s.A, (f == 0 ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
+    EXPECT_EQ(p.nl, static_cast<int>(n));
+    EXPECT_NEAR(p.A, s.A, 5e-5) << q;
+    EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(p.H[i], s.h[(i + static_cast<std::size_t>(r)) % n], 5e-6) << q << " row " << i;
+    }
+    // Loop table: the meshes in the order traced, the outside behind them.
+    const int32_t e = q == 0 ? m->zaehl.NSCHL : static_cast<int32_t>(q);
+    EXPECT_NEAR(m->loops.FBSL(e), s.W, 1e-12) << q;
+    EXPECT_NEAR(m->loops.YBKO(e), s.y, 1e-9) << q;
+    EXPECT_NEAR(m->loops.XBKO(e), s.x, 1e-9) << q;
+  }
+
+  // Ending every walk at its first return to the start node cuts the loops through a shared
+  // start node in two.
+  m->schalt.LOP(31) = 1;
+  SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
+  EXPECT_EQ(m->zaehl.NSCHL, c.first_return_loops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, SharedNodes, ::testing::ValuesIn(kFaceCases),
+                         [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+
 TEST_F(Loops, TreeHasNoLoops) {
   at(1, 0, 0);
   at(2, 1000, 0);
@@ -624,6 +802,19 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
   }
 
   std::vector<double> connect_later;
+
+  // Three grids of random sizes, side by side, analysed.
+  std::vector<GenPart> three_parts() {
+    const int sizes[3][2] = {{pick(3, 6), pick(3, 5)}, {pick(3, 5), pick(3, 6)}, {pick(2, 4), pick(3, 4)}};
+    std::vector<GenPart> parts;
+    for (int p = 0; p < 3; ++p) {
+      parts.push_back(make_part(sizes[p][0], sizes[p][1], 3500000.0 + p * 10000.0, 5800000.0 - p * 3000.0,
+                                (p + 1) * 100000.0));
+    }
+    for (double id : connect_later) connect(id);
+    analyse();
+    return parts;
+  }
 };
 
 // Faces of one part: cells joined across removed edges. Each face with its clockwise
@@ -685,14 +876,7 @@ std::vector<Face> faces_of(const GenPart& g, Face& outer) {
 }
 
 TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
-  const int sizes[3][2] = {{pick(3, 6), pick(3, 5)}, {pick(3, 5), pick(3, 6)}, {pick(2, 4), pick(3, 4)}};
-  std::vector<GenPart> parts;
-  for (int p = 0; p < 3; ++p) {
-    parts.push_back(make_part(sizes[p][0], sizes[p][1], 3500000.0 + p * 10000.0, 5800000.0 - p * 3000.0,
-                              (p + 1) * 100000.0));
-  }
-  for (double id : connect_later) connect(id);
-  analyse();
+  const std::vector<GenPart> parts = three_parts();
   ASSERT_EQ(loops(), 0) << CMELD(1).trimmed();
   const auto l = listing();
   EXPECT_EQ(count_prefix(l, "****"), 0);
@@ -767,6 +951,72 @@ TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
     EXPECT_NEAR(pl.A, (pl.perimeter ? pl.nl - 2 : pl.nl + 2) * 200.0, 2e-4) << e;
   }
   EXPECT_EQ(perims, 3);
+}
+
+// No node of a grid joins pieces that share only it, so ending every walk at its first return
+// to its start node gives the same loops: the same protocol, loop table and walked entries.
+TEST_P(GeneratedLoops, FirstReturnGivesTheSameLoopsOnTheGrids) {
+  three_parts();
+  ASSERT_EQ(prepare(), 0);
+  struct Result {
+    int32_t NSCHL = 0, NUMF = 0, IERR = 0;
+    std::vector<double> FBSL, YBKO, XBKO;
+    std::vector<int32_t> IRIS, LUN;
+    std::vector<ProtoLoop> proto;
+  };
+  auto trace = [&](bool first_return, const std::string& file) {
+    units.close(m->kanal.IOUT);
+    EXPECT_EQ(units.open(m->kanal.IOUT, dir.file(file), OpenStatus::Either, true), 0);
+    for (int32_t e = 1; e <= m->kapaz.MAXSCHL; ++e) m->loops.FBSL(e) = m->loops.YBKO(e) = m->loops.XBKO(e) = -1.0;
+    Result r;
+    if (first_return) {
+      SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+    } else {
+      SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+    }
+    r.NSCHL = m->zaehl.NSCHL;
+    for (int32_t e = 1; e <= r.NSCHL; ++e) {
+      r.FBSL.push_back(m->loops.FBSL(e));
+      r.YBKO.push_back(m->loops.YBKO(e));
+      r.XBKO.push_back(m->loops.XBKO(e));
+    }
+    for (int32_t k = 1; k <= m->zaehl.NKNOT; ++k) {
+      r.LUN.push_back(m->nod.LUN(k));
+      for (int32_t p = 1; p <= 10; ++p) r.IRIS.push_back(m->nod.IRIS(p, k));
+    }
+    units.close(m->kanal.IOUT);
+    r.proto = protocol(testing_support::read_lines(dir.file(file)));
+    return r;
+  };
+  const Result now = trace(false, "faces.txt");
+  const Result first = trace(true, "first_return.txt");
+  ASSERT_EQ(now.IERR, 0);
+  EXPECT_EQ(first.IERR, 0);
+  EXPECT_EQ(now.NUMF, 3);
+  EXPECT_GT(now.NSCHL, 3);
+  EXPECT_EQ(first.NSCHL, now.NSCHL);
+  EXPECT_EQ(first.NUMF, now.NUMF);
+  EXPECT_EQ(first.FBSL, now.FBSL);
+  EXPECT_EQ(first.YBKO, now.YBKO);
+  EXPECT_EQ(first.XBKO, now.XBKO);
+  EXPECT_EQ(first.IRIS, now.IRIS);
+  EXPECT_EQ(first.LUN, now.LUN);
+  ASSERT_EQ(first.proto.size(), now.proto.size());
+  for (std::size_t q = 0; q < now.proto.size(); ++q) {
+    const ProtoLoop &a = now.proto[q], &b = first.proto[q];
+    EXPECT_EQ(b.number, a.number);
+    EXPECT_EQ(b.start, a.start) << q;
+    EXPECT_EQ(b.nodes, a.nodes) << q;
+    EXPECT_EQ(b.R, a.R) << q;
+    EXPECT_EQ(b.H, a.H) << q;
+    EXPECT_EQ(b.W, a.W) << q;
+    EXPECT_EQ(b.nl, a.nl) << q;
+    EXPECT_EQ(b.S, a.S) << q;
+    EXPECT_EQ(b.Wsum, a.Wsum) << q;
+    EXPECT_EQ(b.A, a.A) << q;
+    EXPECT_EQ(b.limit, a.limit) << q;
+    EXPECT_EQ(b.perimeter, a.perimeter) << q;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedLoops, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
