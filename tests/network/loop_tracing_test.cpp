@@ -221,8 +221,9 @@ struct FaceCase {
   const char* name;
   std::vector<Corner> nodes;
   std::vector<Way> lines;
-  std::vector<std::vector<double>> faces;
+  std::vector<std::vector<double>> faces;  // the walks around the outside of the parts first
   int first_return_loops;  // loops when every walk ends at its first return to its start node
+  int parts = 1;
 };
 
 const FaceCase kFaceCases[] = {
@@ -268,6 +269,15 @@ const FaceCase kFaceCases[] = {
      {{1, 2, 0.0121}, {2, 3, -0.0034}, {3, 4, 0.0056}, {4, 1, -0.0071}, {1, 5, 0.0222}, {5, 6, -0.0013}, {6, 1, 0.0044}},
      {{1, 4, 3, 2}, {1, 2, 3, 4, 1, 5, 6}, {1, 6, 5}},
      4},
+    // The first two bow-ties as two parts side by side.
+    {"TwoBowTiesApart",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, -200, 0}, {4, 200, 0}, {5, 1000, 0},
+      {11, 5000, 0}, {12, 4000, 1000}, {13, 4700, 900}, {14, 5300, 900}, {15, 6000, 1100}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231},
+      {11, 12, 0.0052}, {12, 13, 0.0016}, {13, 11, -0.0093}, {11, 14, -0.0128}, {14, 15, 0.0045}, {15, 11, 0.0061}},
+     {{1, 2, 3, 1, 4, 5}, {15, 14, 11, 13, 12, 11}, {1, 5, 4}, {1, 3, 2}, {11, 12, 13}, {11, 14, 15}},
+     7,
+     2},
 };
 
 // Bearing (gon, clockwise from north) from a to b.
@@ -340,37 +350,43 @@ TEST_P(SharedNodes, LoopsAreTheFacesOfTheDrawing) {
   analyse();
   ASSERT_EQ(loops(), 0);
 
-  // One part: lines - nodes + 1 meshes, and the loop around the outside.
-  const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + 1;
-  ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + 1);
-  EXPECT_EQ(m->zaehl.NSCHL, meshes + 1);
-  EXPECT_EQ(NUMF, 1);
+  // Per part the loop around the outside, and lines - nodes + parts meshes in all.
+  const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + c.parts;
+  ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + c.parts);
+  EXPECT_EQ(m->zaehl.NSCHL, meshes + c.parts);
+  EXPECT_EQ(NUMF, c.parts);
 
   const auto proto = protocol(listing());
   ASSERT_EQ(proto.size(), c.faces.size());
   std::vector<bool> seen(c.faces.size(), false);
+  int32_t outside = 0, inner = 0;
   for (std::size_t q = 0; q < proto.size(); ++q) {
     const ProtoLoop& p = proto[q];
-    EXPECT_EQ(p.perimeter, q == 0) << q;
     std::size_t f = 0;
     int r = -1;
     while (f < c.faces.size() && (seen[f] || (r = rotation_of(p, c.faces[f])) < 0)) ++f;
     ASSERT_LT(f, c.faces.size()) << "loop " << q + 1 << " is no face";
-    EXPECT_EQ(f == 0, q == 0) << "the first loop runs around the outside";
     seen[f] = true;
+    // A part's first loop runs around its outside; the parts come in order.
+    const bool around = f < static_cast<std::size_t>(c.parts);
+    EXPECT_EQ(p.perimeter, around) << q;
+    if (around) {
+      EXPECT_EQ(f, static_cast<std::size_t>(outside)) << q;
+    }
     const std::size_t n = c.faces[f].size();
     const WalkSums s = walk_sums(c, c.faces[f]);
     // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
     // outside, a node passed twice counted twice.
-    EXPECT_NEAR(s.A, (f == 0 ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
+    EXPECT_NEAR(s.A, (around ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
     EXPECT_EQ(p.nl, static_cast<int>(n));
     EXPECT_NEAR(p.A, s.A, 5e-5) << q;
     EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
     for (std::size_t i = 0; i < n; ++i) {
       EXPECT_NEAR(p.H[i], s.h[(i + static_cast<std::size_t>(r)) % n], 5e-6) << q << " row " << i;
     }
-    // Loop table: the meshes in the order traced, the outside behind them.
-    const int32_t e = q == 0 ? m->zaehl.NSCHL : static_cast<int32_t>(q);
+    // Loop table: the meshes in the order traced, the outsides behind them, the last part's
+    // first.
+    const int32_t e = around ? m->zaehl.NSCHL - outside++ : ++inner;
     EXPECT_NEAR(m->loops.FBSL(e), s.W, 1e-12) << q;
     EXPECT_NEAR(m->loops.YBKO(e), s.y, 1e-9) << q;
     EXPECT_NEAR(m->loops.XBKO(e), s.x, 1e-9) << q;
