@@ -210,7 +210,8 @@ TEST_F(Loops, SeparatePartsStoreTheLastPerimeterFirst) {
 
 // Drawings whose pieces share single nodes, each line one section between two nodes. The
 // loops expected are the faces, listed by hand as node walks: first the walk around the
-// outside (counter-clockwise), then the meshes (clockwise), each from any of its nodes.
+// outside of each part (counter-clockwise), then the meshes (clockwise), each from any of its
+// nodes.
 struct Corner {
   double id, y, x;
 };
@@ -234,7 +235,8 @@ const FaceCase kFaceCases[] = {
      {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
      {{1, 2, 3, 1, 4, 5}, {1, 5, 4}, {1, 3, 2}},
      4},
-    // The same pieces joined at their southernmost node 1, the north start at node 5.
+    // The same pieces joined at their southernmost node 1; the walk around the outside starts
+    // at the northernmost node 5.
     {"BowTieJoinedAtTheSouthernmostNode",
      {{1, 0, 0}, {2, -1000, 1000}, {3, -300, 900}, {4, 300, 900}, {5, 1000, 1100}},
      {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
