@@ -7,6 +7,12 @@
 // northernmost node, counter-clockwise. Every line left in IRIS is walked once in each
 // direction over the loops of its part; an entry is negated once its line has been walked away
 // from that node, so a positive entry starts a loop not yet traced.
+//
+// A loop ends when the walk would leave its start node again along the line it first left by.
+// A node where two pieces of the network meet that share only this node lies twice on the
+// loop around the outside (a bow-tie of two triangles) or on the loop of the mesh that holds
+// one piece inside the other; ending at the first return to the start node would cut such a
+// loop in two. Where no loop passes a node twice both ends are the same.
 #include "network/loop_tracing.h"
 
 #include <cmath>
@@ -53,6 +59,7 @@ struct Tracer {
   Listing& lst;
   const MisclosureLib& lib;
   const HeadLine* heads;
+  bool first_return;  // end a loop at the first return to its start node
 
   bool print() const { return schalt.LOP(31) == 0; }
   double Y(int32_t node) const { return pts.YPTR(nod.LUP(node)); }
@@ -111,8 +118,9 @@ struct Tracer {
     int32_t c = k;
     int32_t L = nod.IRIS(p, k);
     int32_t e = p;
-    // A rotation system makes the walk a permutation of the line ends, so it returns to its
-    // start; the bound only guards against tables that are not one.
+    // A rotation system makes the walk a permutation of the line ends, so it comes back to
+    // leave its start node along its first line; the bound only guards against tables that are
+    // not one.
     const int32_t max_steps = 2 * zaehl.NLIN + 2;
     do {
       double h = 0.0;
@@ -148,7 +156,7 @@ struct Tracer {
       c = n;
       L = L2;
       e = r;
-    } while (c != k && nl < max_steps);
+    } while (!(c == k && (e == p || first_return)) && nl < max_steps);
 
     if (S < 0.0) S = 0.0;
     if (print()) {
@@ -200,6 +208,155 @@ struct Tracer {
   }
 };
 
+// The averaging of duplicate lines, step by step.
+struct Averager {
+  static constexpr int kGroup = 10;  // lines of one group
+  // The lines with the same first and last point as the group's first line, in line order.
+  struct Group {
+    int32_t line[kGroup] = {};
+    int n = 0;
+  };
+
+  const Points& pts;
+  Lines& lin;
+  const SCHALT& schalt;
+  Listing& lst;
+  const MisclosureLib& lib;
+  HeadLine heads[4];
+
+  // The four header lines, on a new page.
+  void start_page() {
+    heads[0].assign(" 7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN");
+    heads[1].assign(" " + std::string(111, '-'));
+    heads[2].assign(
+        std::string(Rec().A(" ").X(23).A("P1").X(10).A("P2").X(7).A("R").X(8).A("P").X(10).A("H").X(10).A("D").view()));
+    heads[3].assign(" " + std::string(111, '-'));
+    lst.seikon.LREST = 0;
+    SEIWEC(lst, 1, 4, heads);
+  }
+
+  // Line i and the lines after it with its first and last point, scanned as long as the first
+  // point stays that of line i (the table holds the lines of one first point together). A line
+  // beyond the group's room is reported and stays a line of its own.
+  void collect(int32_t i, int32_t NLINM, Group& g) {
+    g.n = 1;
+    g.line[0] = i;
+    for (int32_t j = i + 1; j <= NLINM && lin.LLP1(j) == lin.LLP1(i); ++j) {
+      if (lin.LLP2(j) != lin.LLP2(i)) continue;
+      if (g.n == kGroup) {
+        SEIWEC(lst, 1, 4, heads);
+        lst.write(Rec()
+                      .A(" **2031** FEHLER IN SLKOVZ..VON")
+                      .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
+                      .A(" GEHEN")
+                      .I(g.n + 1, 4)
+                      .A(" IDENTISCHE LINIEN AUS, MAXIMALZAHL =")
+                      .I(kGroup, 4)
+                      .view());
+        continue;
+      }
+      g.line[g.n++] = j;
+    }
+  }
+
+  // One member of a group: its row (switch 31 = 0 or 1) and, with switch 8 set, the verdict on
+  // the difference d between the mean and its height difference.
+  void member(int32_t l, double d) {
+    if (schalt.LOP(31) == 0 || schalt.LOP(31) == 1) {
+      SEIWEC(lst, 1, 4, heads);
+      lst.write(Rec()
+                    .A(std::string(15, ' '))
+                    .F(pts.PPKZ(lin.LLP1(l)), 12, 0)
+                    .F(pts.PPKZ(lin.LLP2(l)), 12, 0)
+                    .F(lin.WEGL(l), 7, 2)
+                    .X(2)
+                    .F(lin.PL(l), 7, 4)
+                    .X(2)
+                    .F(lin.OEUL(l), 9, 5)
+                    .X(2)
+                    .F(d, 9, 5)
+                    .view());
+    }
+    if (schalt.LOP(8) == 0) return;
+    double ZL = 0.0, ZU = 0.0;
+    int32_t IST = 0;
+    const double len = lin.WEGL(l);
+    lib.WSCH(schalt.LOP(19), schalt.LOP(8), len, ZL, ZU, IST);
+    if (IST == 0 && d < ZL / 1000.0) {
+      SEIWEC(lst, 1, 4, heads);
+      lst.write(" **** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****");
+    } else if (IST == 0 && d > ZU / 1000.0) {
+      SEIWEC(lst, 1, 4, heads);
+      lst.write(" **** FEHLERGRENZUEBERSCHREITUNG (LINIENMITTEL) ****");
+    }
+  }
+
+  // The group's mean line (switch 31 below 2).
+  void mean_line(int32_t i, double psum, double hmean) {
+    if (schalt.LOP(31) >= 2) return;
+    SEIWEC(lst, 3, 4, heads);
+    lst.write(Rec()
+                  .A("0      MITTEL  ")
+                  .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
+                  .F(pts.PPKZ(lin.LLP2(i)), 12, 0)
+                  .X(9)
+                  .F(psum, 7, 4)
+                  .X(2)
+                  .F(hmean, 9, 5)
+                  .view());
+    lst.write("0");
+  }
+
+  // Plain means of height difference and length and the weight sum, printed and kept by the
+  // group's first line; the other members are marked for removal (LLP1 = 0).
+  void average(const Group& g) {
+    double hsum = 0.0, ssum = 0.0, psum = 0.0;
+    for (int k = 0; k < g.n; ++k) {
+      hsum += lin.OEUL(g.line[k]);
+      ssum += lin.WEGL(g.line[k]);
+      psum += lin.PL(g.line[k]);
+    }
+    const double hmean = hsum / g.n;
+    const double smean = ssum / g.n;
+    for (int k = 0; k < g.n; ++k) member(g.line[k], hmean - lin.OEUL(g.line[k]));
+    const int32_t i = g.line[0];
+    mean_line(i, psum, hmean);
+    lin.WEGL(i) = smean;
+    lin.PL(i) = psum;
+    lin.OEUL(i) = hmean;
+    for (int k = 1; k < g.n; ++k) lin.LLP1(g.line[k]) = 0;
+  }
+
+  // How many lines the averaging removed, or that there were none.
+  void summary(int32_t old_count, int32_t merged, int32_t kept) {
+    SEIWEC(lst, 3, 4, heads);
+    if (merged == 0) {
+      lst.write("0      KEINE DOPPELLINIEN VORHANDEN; MITTELBILDUNG NICHT ERFORDERLICH");
+      return;
+    }
+    lst.write(Rec().A("0      DIE URSPRUENGLICHE ANZAHL VON").I(old_count, 4).A(" LINIEN IST DURCH DIE MITTELUNG").view());
+    lst.write(Rec().A("       UM ").I(merged, 4).A(" LINIEN AUF ").I(kept, 4).A(" REDUZIERT WORDEN").view());
+  }
+};
+
+// Closes up lines 1 to NLIN over the lines marked LLP1 = 0; returns the number kept.
+int32_t close_up_lines(Lines& lin, int32_t NLIN) {
+  int32_t kept = 0;
+  for (int32_t l = 1; l <= NLIN; ++l) {
+    if (lin.LLP1(l) == 0) continue;
+    kept += 1;
+    if (kept == l) continue;
+    lin.LLP1(kept) = lin.LLP1(l);
+    lin.LLP2(kept) = lin.LLP2(l);
+    lin.LLU1(kept) = lin.LLU1(l);
+    lin.LLU2(kept) = lin.LLU2(l);
+    lin.OEUL(kept) = lin.OEUL(l);
+    lin.WEGL(kept) = lin.WEGL(l);
+    lin.PL(kept) = lin.PL(l);
+  }
+  return kept;
+}
+
 }  // namespace
 
 void SLWINK(double Y1, double X1, double Y2, double X2, double Y3, double X3, double& W) {
@@ -216,9 +373,11 @@ void SLWINK(double Y1, double X1, double Y2, double X2, double Y3, double X3, do
   RIW(u, t, W);
 }
 
-void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
-            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
-            const MisclosureLib& lib) {
+namespace {
+
+void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
+                 const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+                 const MisclosureLib& lib, bool first_return) {
   // 1.
   zaehl.NSCHL = 0;
   int32_t inner = 0;
@@ -261,7 +420,7 @@ void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL
   }
 
   // 4. Per part, from its northernmost node with at least two lines left.
-  Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads};
+  Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads, first_return};
   for (int32_t d = 1; d <= parts; ++d) {
     int32_t ks = 0;
     double best = -9.9e100;
@@ -286,6 +445,20 @@ void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL
   }
 }
 
+}  // namespace
+
+void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
+            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+            const MisclosureLib& lib) {
+  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, false);
+}
+
+void SLKORG_FIRST_RETURN(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+                         const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD,
+                         Listing& lst, const MisclosureLib& lib) {
+  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, true);
+}
+
 void STRUK(const double* A, int32_t* B, int32_t /*N*/, int32_t I, int32_t J, int32_t& IS) {
   IS = A[I - 1] >= A[J - 1] ? 1 : -1;
   int32_t& b = B[J - 1];
@@ -300,136 +473,22 @@ void STRUK(const double* A, int32_t* B, int32_t /*N*/, int32_t I, int32_t J, int
 
 void SLKOVZ(const Points& pts, Lines& lin, ZAEHL& zaehl, const SCHALT& schalt, Listing& lst,
             const MisclosureLib& lib) {
-  HeadLine heads[4];
-  heads[0].assign(" 7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN");
-  heads[1].assign(" " + std::string(111, '-'));
-  heads[2].assign(std::string(Rec()
-                                  .A(" ")
-                                  .X(23)
-                                  .A("P1")
-                                  .X(10)
-                                  .A("P2")
-                                  .X(7)
-                                  .A("R")
-                                  .X(8)
-                                  .A("P")
-                                  .X(10)
-                                  .A("H")
-                                  .X(10)
-                                  .A("D")
-                                  .view()));
-  heads[3].assign(" " + std::string(111, '-'));
-  lst.seikon.LREST = 0;
-  SEIWEC(lst, 1, 4, heads);
-  const bool rows = schalt.LOP(31) == 0 || schalt.LOP(31) == 1;
-  constexpr int kGroup = 10;
+  Averager av{pts, lin, schalt, lst, lib, {}};
+  av.start_page();
   const int32_t old_count = zaehl.NLIN;
   int32_t merged = 0;
   for (int32_t i = 1; i < zaehl.NLINM; ++i) {
     if (lin.LLP1(i) == 0) continue;
-    int32_t group[kGroup];
-    int32_t ng = 1;
-    group[0] = i;
-    for (int32_t j = i + 1; j <= zaehl.NLINM && lin.LLP1(j) == lin.LLP1(i); ++j) {
-      if (lin.LLP2(j) != lin.LLP2(i)) continue;
-      if (ng == kGroup) {
-        SEIWEC(lst, 1, 4, heads);
-        lst.write(Rec()
-                      .A(" **2031** FEHLER IN SLKOVZ..VON")
-                      .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
-                      .A(" GEHEN")
-                      .I(ng + 1, 4)
-                      .A(" IDENTISCHE LINIEN AUS, MAXIMALZAHL =")
-                      .I(kGroup, 4)
-                      .view());
-        continue;
-      }
-      group[ng++] = j;
-    }
-    if (ng < 2) continue;
-    double hsum = 0.0, ssum = 0.0, psum = 0.0;
-    for (int g = 0; g < ng; ++g) {
-      hsum += lin.OEUL(group[g]);
-      ssum += lin.WEGL(group[g]);
-      psum += lin.PL(group[g]);
-    }
-    const double hmean = hsum / ng;
-    const double smean = ssum / ng;
-    for (int g = 0; g < ng; ++g) {
-      const int32_t l = group[g];
-      const double d = hmean - lin.OEUL(l);
-      if (rows) {
-        SEIWEC(lst, 1, 4, heads);
-        lst.write(Rec()
-                      .A(std::string(15, ' '))
-                      .F(pts.PPKZ(lin.LLP1(l)), 12, 0)
-                      .F(pts.PPKZ(lin.LLP2(l)), 12, 0)
-                      .F(lin.WEGL(l), 7, 2)
-                      .X(2)
-                      .F(lin.PL(l), 7, 4)
-                      .X(2)
-                      .F(lin.OEUL(l), 9, 5)
-                      .X(2)
-                      .F(d, 9, 5)
-                      .view());
-      }
-      if (schalt.LOP(8) != 0) {
-        double ZL = 0.0, ZU = 0.0;
-        int32_t IST = 0;
-        const double len = lin.WEGL(l);
-        lib.WSCH(schalt.LOP(19), schalt.LOP(8), len, ZL, ZU, IST);
-        if (IST == 0 && d < ZL / 1000.0) {
-          SEIWEC(lst, 1, 4, heads);
-          lst.write(" **** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****");
-        } else if (IST == 0 && d > ZU / 1000.0) {
-          SEIWEC(lst, 1, 4, heads);
-          lst.write(" **** FEHLERGRENZUEBERSCHREITUNG (LINIENMITTEL) ****");
-        }
-      }
-    }
-    if (schalt.LOP(31) < 2) {
-      SEIWEC(lst, 3, 4, heads);
-      lst.write(Rec()
-                    .A("0      MITTEL  ")
-                    .F(pts.PPKZ(lin.LLP1(i)), 12, 0)
-                    .F(pts.PPKZ(lin.LLP2(i)), 12, 0)
-                    .X(9)
-                    .F(psum, 7, 4)
-                    .X(2)
-                    .F(hmean, 9, 5)
-                    .view());
-      lst.write("0");
-    }
-    lin.WEGL(i) = smean;
-    lin.PL(i) = psum;
-    lin.OEUL(i) = hmean;
-    for (int g = 1; g < ng; ++g) lin.LLP1(group[g]) = 0;
-    merged += ng - 1;
+    Averager::Group g;
+    av.collect(i, zaehl.NLINM, g);
+    if (g.n < 2) continue;
+    av.average(g);
+    merged += g.n - 1;
   }
-
-  // Close up the line table over the merged lines.
-  int32_t kept = 0;
-  for (int32_t l = 1; l <= zaehl.NLIN; ++l) {
-    if (lin.LLP1(l) == 0) continue;
-    kept += 1;
-    if (kept == l) continue;
-    lin.LLP1(kept) = lin.LLP1(l);
-    lin.LLP2(kept) = lin.LLP2(l);
-    lin.LLU1(kept) = lin.LLU1(l);
-    lin.LLU2(kept) = lin.LLU2(l);
-    lin.OEUL(kept) = lin.OEUL(l);
-    lin.WEGL(kept) = lin.WEGL(l);
-    lin.PL(kept) = lin.PL(l);
-  }
+  const int32_t kept = close_up_lines(lin, zaehl.NLIN);
   zaehl.NLINM -= merged;
   zaehl.NLIN = kept;
-  SEIWEC(lst, 3, 4, heads);
-  if (merged == 0) {
-    lst.write("0      KEINE DOPPELLINIEN VORHANDEN; MITTELBILDUNG NICHT ERFORDERLICH");
-  } else {
-    lst.write(Rec().A("0      DIE URSPRUENGLICHE ANZAHL VON").I(old_count, 4).A(" LINIEN IST DURCH DIE MITTELUNG").view());
-    lst.write(Rec().A("       UM ").I(merged, 4).A(" LINIEN AUF ").I(kept, 4).A(" REDUZIERT WORDEN").view());
-  }
+  av.summary(old_count, merged, kept);
 }
 
 }  // namespace tarvo8

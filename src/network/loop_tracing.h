@@ -3,9 +3,10 @@
 // against the permissible limit, the loop protocol (switch 31 = 0) and the loop table.
 //
 // In every connected part the first loop is the perimeter loop, run counter-clockwise around
-// the part; all further loops are inner loops, each run clockwise around one mesh. Afterwards
-// loop table entries 1 to NSCHL - NUMF hold the inner loops in the order traced and the last
-// NUMF entries the perimeter loops, the last part's first.
+// the part; all further loops are inner loops, each run clockwise around one mesh. Pieces of a
+// part that share a single node are one part: one perimeter loop runs around all of them and
+// passes that node twice. Afterwards loop table entries 1 to NSCHL - NUMF hold the inner loops
+// in the order traced and the last NUMF entries the perimeter loops, the last part's first.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,12 @@ namespace tarvo8 {
 void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
             const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
             const MisclosureLib& lib = misclosure_library());
+
+// The same, with every loop ended at the first return to its start node: the loops of SLKORG
+// wherever no loop passes a node twice, for cross-checks.
+void SLKORG_FIRST_RETURN(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+                         const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD,
+                         Listing& lst, const MisclosureLib& lib = misclosure_library());
 
 // Break angle W (gon, 0 to below 400) at point 2, turned clockwise from the direction 2->1 to
 // the direction 2->3; 0 when points 1 and 2 are less than 1 mm apart.

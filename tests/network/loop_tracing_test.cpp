@@ -208,6 +208,202 @@ TEST_F(Loops, SeparatePartsStoreTheLastPerimeterFirst) {
   }
 }
 
+// Drawings whose pieces share single nodes, each line one section between two nodes. The
+// loops expected are the faces, listed by hand as node walks: first the walk around the
+// outside of each part (counter-clockwise), then the meshes (clockwise), each from any of its
+// nodes.
+struct Corner {
+  double id, y, x;
+};
+struct Way {
+  double from, to, h;  // height difference from `from` to `to`, m
+};
+struct FaceCase {
+  const char* name;
+  std::vector<Corner> nodes;
+  std::vector<Way> lines;
+  std::vector<std::vector<double>> faces;  // the walks around the outside of the parts first
+  int first_return_loops;  // loops when every walk ends at its first return to its start node
+  int parts = 1;
+};
+
+const FaceCase kFaceCases[] = {
+    // Two triangles joined at their northernmost node 1: the walk around the outside passes
+    // it twice; ended at its first return it would close around the western triangle only.
+    {"BowTieJoinedAtTheNorthernmostNode",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, -200, 0}, {4, 200, 0}, {5, 1000, 0}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{1, 2, 3, 1, 4, 5}, {1, 5, 4}, {1, 3, 2}},
+     4},
+    // The same pieces joined at their southernmost node 1; the walk around the outside starts
+    // at the northernmost node 5.
+    {"BowTieJoinedAtTheSouthernmostNode",
+     {{1, 0, 0}, {2, -1000, 1000}, {3, -300, 900}, {4, 300, 900}, {5, 1000, 1100}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{5, 4, 1, 3, 2, 1}, {1, 2, 3}, {1, 4, 5}},
+     3},
+    // One triangle above the other, joined at node 1 in the middle.
+    {"HourglassJoinedInTheMiddle",
+     {{1, 0, 0}, {2, -500, 1000}, {3, 500, 1100}, {4, -600, -1000}, {5, 400, -900}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231}},
+     {{3, 2, 1, 4, 5, 1}, {1, 2, 3}, {1, 5, 4}},
+     3},
+    // Three triangles in a chain west to east, joined at nodes 3 and 5; node 3 is the
+    // northernmost. Ended at its first return, the walk around the outside would fall into the
+    // western triangle and the rest.
+    {"ChainOfThreeJoinedAtSingleNodes",
+     {{1, 0, 0}, {2, 800, 0}, {3, 1000, 1000}, {4, 1500, 200}, {5, 2000, 800}, {6, 2800, 900}, {7, 2600, 200}},
+     {{1, 2, 0.0101},
+      {2, 3, -0.0042},
+      {3, 1, 0.0033},
+      {3, 4, 0.0154},
+      {4, 5, -0.0025},
+      {5, 3, -0.0118},
+      {5, 6, 0.0071},
+      {6, 7, 0.0019},
+      {7, 5, -0.0087}},
+     {{3, 1, 2, 3, 4, 5, 7, 6, 5}, {1, 3, 2}, {3, 5, 4}, {5, 6, 7}},
+     5},
+    // A triangle inside a square, hanging from the square's north-west corner 1: the mesh
+    // between them passes node 1 twice, and node 1 starts it.
+    {"TriangleInsideASquareJoinedAtACorner",
+     {{1, 0, 1000}, {2, 1000, 1000}, {3, 1000, 0}, {4, 0, 0}, {5, 300, 500}, {6, 500, 800}},
+     {{1, 2, 0.0121}, {2, 3, -0.0034}, {3, 4, 0.0056}, {4, 1, -0.0071}, {1, 5, 0.0222}, {5, 6, -0.0013}, {6, 1, 0.0044}},
+     {{1, 4, 3, 2}, {1, 2, 3, 4, 1, 5, 6}, {1, 6, 5}},
+     4},
+    // The first two bow-ties as two parts side by side.
+    {"TwoBowTiesApart",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, -200, 0}, {4, 200, 0}, {5, 1000, 0},
+      {11, 5000, 0}, {12, 4000, 1000}, {13, 4700, 900}, {14, 5300, 900}, {15, 6000, 1100}},
+     {{1, 2, 0.011}, {2, 3, -0.004}, {3, 1, -0.0062}, {1, 4, 0.0213}, {4, 5, 0.0007}, {5, 1, -0.0231},
+      {11, 12, 0.0052}, {12, 13, 0.0016}, {13, 11, -0.0093}, {11, 14, -0.0128}, {14, 15, 0.0045}, {15, 11, 0.0061}},
+     {{1, 2, 3, 1, 4, 5}, {15, 14, 11, 13, 12, 11}, {1, 5, 4}, {1, 3, 2}, {11, 12, 13}, {11, 14, 15}},
+     7,
+     2},
+};
+
+// Bearing (gon, clockwise from north) from a to b.
+double bearing(const Corner& a, const Corner& b) {
+  const double t = std::atan2(b.y - a.y, b.x - a.x) * 200.0 / 3.141592653589793;
+  return t < 0.0 ? t + 400.0 : t;
+}
+
+// One face as the walk should trace it: misclosure and angle sum from the fixture's own height
+// differences and coordinates, the centroid of the line ends walked.
+struct WalkSums {
+  double W = 0.0, A = 0.0, y = 0.0, x = 0.0;
+  std::vector<double> h;  // per step
+};
+WalkSums walk_sums(const FaceCase& c, const std::vector<double>& f) {
+  auto corner = [&](double id) {
+    for (const Corner& k : c.nodes) {
+      if (k.id == id) return k;
+    }
+    ADD_FAILURE() << id;
+    return Corner{};
+  };
+  WalkSums s;
+  const std::size_t n = f.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = f[i], b = f[(i + 1) % n], next = f[(i + 2) % n];
+    double h = 0.0;
+    int found = 0;
+    for (const Way& w : c.lines) {
+      if (w.from == a && w.to == b) h = w.h, ++found;
+      if (w.from == b && w.to == a) h = -w.h, ++found;
+    }
+    EXPECT_EQ(found, 1) << a << " " << b;
+    s.h.push_back(h);
+    s.W += h;
+    // The break angle at b, turned clockwise from the way back to a to the way on.
+    double w = bearing(corner(b), corner(next)) - bearing(corner(b), corner(a));
+    if (w < 0.0) w += 400.0;
+    s.A += w;
+    s.y += (corner(a).y + corner(b).y) / (2.0 * n);
+    s.x += (corner(a).x + corner(b).x) / (2.0 * n);
+  }
+  return s;
+}
+
+// The node walk of a traced loop from its start node, and the rotation of face f that it
+// is, or -1.
+int rotation_of(const ProtoLoop& p, const std::vector<double>& f) {
+  if (p.nodes.size() != f.size()) return -1;
+  std::vector<double> seq = {p.start};
+  seq.insert(seq.end(), p.nodes.begin(), p.nodes.end() - 1);
+  const std::size_t n = f.size();
+  for (std::size_t r = 0; r < n; ++r) {
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = seq[i] == f[(i + r) % n];
+    if (same) return static_cast<int>(r);
+  }
+  return -1;
+}
+
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedNodes : public Loops, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(SharedNodes, LoopsAreTheFacesOfTheDrawing) {
+  const FaceCase& c = GetParam();
+  for (const Corner& k : c.nodes) at(k.id, k.y, k.x);
+  for (const Way& w : c.lines) section(w.from, w.to, w.h);
+  for (const Corner& k : c.nodes) connect(k.id);
+  analyse();
+  ASSERT_EQ(loops(), 0);
+
+  // Per part the loop around the outside, and lines - nodes + parts meshes in all.
+  const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + c.parts;
+  ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + c.parts);
+  EXPECT_EQ(m->zaehl.NSCHL, meshes + c.parts);
+  EXPECT_EQ(NUMF, c.parts);
+
+  const auto proto = protocol(listing());
+  ASSERT_EQ(proto.size(), c.faces.size());
+  std::vector<bool> seen(c.faces.size(), false);
+  int32_t outside = 0, inner = 0;
+  for (std::size_t q = 0; q < proto.size(); ++q) {
+    const ProtoLoop& p = proto[q];
+    std::size_t f = 0;
+    int r = -1;
+    while (f < c.faces.size() && (seen[f] || (r = rotation_of(p, c.faces[f])) < 0)) ++f;
+    ASSERT_LT(f, c.faces.size()) << "loop " << q + 1 << " is no face";
+    seen[f] = true;
+    // A part's first loop runs around its outside; the parts come in order.
+    const bool around = f < static_cast<std::size_t>(c.parts);
+    EXPECT_EQ(p.perimeter, around) << q;
+    if (around) {
+      EXPECT_EQ(f, static_cast<std::size_t>(outside)) << q;
+    }
+    const std::size_t n = c.faces[f].size();
+    const WalkSums s = walk_sums(c, c.faces[f]);
+    // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
+    // outside, a node passed twice counted twice.
+    EXPECT_NEAR(s.A, (around ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
+    EXPECT_EQ(p.nl, static_cast<int>(n));
+    EXPECT_NEAR(p.A, s.A, 5e-5) << q;
+    EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_NEAR(p.H[i], s.h[(i + static_cast<std::size_t>(r)) % n], 5e-6) << q << " row " << i;
+    }
+    // Loop table: the meshes in the order traced, the outsides behind them, the last part's
+    // first.
+    const int32_t e = around ? m->zaehl.NSCHL - outside++ : ++inner;
+    EXPECT_NEAR(m->loops.FBSL(e), s.W, 1e-12) << q;
+    EXPECT_NEAR(m->loops.YBKO(e), s.y, 1e-9) << q;
+    EXPECT_NEAR(m->loops.XBKO(e), s.x, 1e-9) << q;
+  }
+
+  // Ending every walk at its first return to the start node cuts the loops through a shared
+  // start node in two.
+  m->schalt.LOP(31) = 1;
+  SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
+  EXPECT_EQ(m->zaehl.NSCHL, c.first_return_loops);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, SharedNodes, ::testing::ValuesIn(kFaceCases),
+                         [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+
 TEST_F(Loops, TreeHasNoLoops) {
   at(1, 0, 0);
   at(2, 1000, 0);
@@ -343,36 +539,66 @@ TEST(LoopStruk, SignsRecordedClearedAndKept) {
   EXPECT_EQ(B[1], 0);
 }
 
-TEST_F(Loops, AveragingOfDuplicateLines) {
-  // Lines between 1 and 2 measured three times, and one line 2-3 once, as line tables.
-  m->zaehl.NLIN = m->zaehl.NLINM = 5;
-  struct L {
-    int32_t p1, p2;
-    double h, s, p;
-  };
-  const L lines[] = {{1, 2, 0.100, 1.0, 1.0}, {1, 2, 0.104, 1.2, 0.8}, {1, 2, 0.099, 1.1, 0.9},
-                     {1, 3, 0.5, 2.0, 0.5},   {2, 3, 0.4, 2.0, 0.5}};
-  for (int32_t l = 1; l <= 5; ++l) {
-    const L& x = lines[l - 1];
-    m->lin.LLP1(l) = x.p1;
-    m->lin.LLP2(l) = x.p2;
-    m->lin.LLU1(l) = x.p1;
-    m->lin.LLU2(l) = x.p2;
-    m->lin.OEUL(l) = x.h;
-    m->lin.WEGL(l) = x.s;
-    m->lin.PL(l) = x.p;
+// Line tables for the averaging of duplicate lines, set directly: end points (also used as the
+// end nodes), height difference, length and weight; point k has the identifier 100000 + k.
+struct DupLine {
+  int32_t p1, p2;
+  double h, s, p;
+};
+
+class Averaging : public Loops {
+ protected:
+  void lines(const std::vector<DupLine>& t) {
+    m->zaehl.NLIN = m->zaehl.NLINM = static_cast<int32_t>(t.size());
+    for (int32_t l = 1; l <= m->zaehl.NLIN; ++l) {
+      const DupLine& x = t[static_cast<std::size_t>(l - 1)];
+      m->lin.LLP1(l) = x.p1;
+      m->lin.LLP2(l) = x.p2;
+      m->lin.LLU1(l) = x.p1;
+      m->lin.LLU2(l) = x.p2;
+      m->lin.OEUL(l) = x.h;
+      m->lin.WEGL(l) = x.s;
+      m->lin.PL(l) = x.p;
+    }
+    for (int32_t k = 1; k <= 3; ++k) m->pts.PPKZ(k) = 100000 + k;
   }
-  for (int32_t k = 1; k <= 3; ++k) m->pts.PPKZ(k) = 100000 + k;
+  // The line count afterwards, and the mean height difference, mean length and weight sum
+  // that the first line of the group keeps.
+  void expect_merged(int32_t count, double h, double len, double weight) {
+    EXPECT_EQ(m->zaehl.NLIN, count);
+    EXPECT_EQ(m->zaehl.NLINM, count);
+    EXPECT_NEAR(m->lin.OEUL(1), h, 1e-12);
+    EXPECT_NEAR(m->lin.WEGL(1), len, 1e-12);
+    EXPECT_NEAR(m->lin.PL(1), weight, 1e-12);
+  }
+  void average() { SLKOVZ(m->pts, m->lin, m->zaehl, m->schalt, lst, FakeLimits::lib()); }
+  // The listing lines behind the four header lines of the averaging, checked on the way.
+  std::vector<std::string> body() {
+    const auto l = listing();
+    const int h = find_line(l, "7. ABSCHNITT: SCHLEIFENBERECHNUNG: 1. SCHRITT: MITTELUNG VON NIV-LINIEN");
+    EXPECT_GE(h, 1);
+    if (h < 1 || h + 4 > static_cast<int>(l.size())) return {};
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 1], std::string(111, '-'));
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 2], std::string(23, ' ') + "P1" + std::string(10, ' ') + "P2" +
+                                                      std::string(7, ' ') + "R" + std::string(8, ' ') + "P" +
+                                                      std::string(10, ' ') + "H" + std::string(10, ' ') + "D");
+    EXPECT_EQ(l[static_cast<std::size_t>(h) + 3], std::string(111, '-'));
+    return {l.begin() + h + 4, l.end()};
+  }
+};
+
+// Lines between 1 and 2 measured three times, one line 1-3 and one line 2-3 once.
+const std::vector<DupLine> kThreeTimes = {{1, 2, 0.100, 1.0, 1.0}, {1, 2, 0.104, 1.2, 0.8}, {1, 2, 0.099, 1.1, 0.9},
+                                          {1, 3, 0.5, 2.0, 0.5},   {2, 3, 0.4, 2.0, 0.5}};
+
+TEST_F(Averaging, AveragingOfDuplicateLines) {
+  lines(kThreeTimes);
   m->schalt.LOP(8) = 1;
   // +-2.5 mm per sqrt(km): the second line lies 3 mm above the mean, more than 2.74 mm.
   FakeLimits::c = 2.5;
   FakeLimits::ist = 0;
   SLKOVZ(m->pts, m->lin, m->zaehl, m->schalt, lst, FakeLimits::lib());
-  EXPECT_EQ(m->zaehl.NLIN, 3);
-  EXPECT_EQ(m->zaehl.NLINM, 3);
-  EXPECT_NEAR(m->lin.OEUL(1), 0.101, 1e-12);
-  EXPECT_NEAR(m->lin.WEGL(1), 1.1, 1e-12);
-  EXPECT_NEAR(m->lin.PL(1), 2.7, 1e-12);
+  expect_merged(3, 0.101, 1.1, 2.7);
   EXPECT_EQ(m->lin.LLP2(2), 3);
   EXPECT_EQ(m->lin.LLP1(3), 2);
   const auto l = listing();
@@ -383,6 +609,83 @@ TEST_F(Loops, AveragingOfDuplicateLines) {
   EXPECT_NE(find_line(l, "      UM    2 LINIEN AUF    3 REDUZIERT WORDEN"), -1);
   EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****"), 1);
   EXPECT_EQ(count_prefix(l, "**** FEHLERGRENZUEBERSCHREITUNG"), 0);
+}
+
+// Switches 31 (rows and mean) and 8 (limits, here +-1.5 mm per sqrt(km)) choose the lines
+// printed for the group of kThreeTimes. The mean 0.101 m lies 1 mm above the first line (limit
+// 1.5 mm over 1 km), 3 mm below the second (1.64 mm over 1.2 km) and 2 mm above the third
+// (1.57 mm over 1.1 km).
+struct AveragingCase {
+  int32_t lop31, lop8, ist;
+  bool rows, limits;  // member rows and mean printed; limit verdicts printed
+};
+const AveragingCase kAveragingCases[] = {
+    {0, 1, 0, true, true},
+    {1, 0, 0, true, false},
+    {2, 1, 0, false, true},
+    {0, 1, 3, true, false},  // the limits not known: no verdict
+};
+
+class AveragingSwitches : public Averaging, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AveragingSwitches, RowsMeanAndLimitLines) {
+  const AveragingCase& c = kAveragingCases[GetParam()];
+  const std::string p12 = std::string(14, ' ') + "     100001.     100002.";
+  const std::string r1 = p12 + "   1.00   1.0000    0.10000    0.00100";
+  const std::string r2 = p12 + "   1.20   0.8000    0.10400   -0.00300";
+  const std::string r3 = p12 + "   1.10   0.9000    0.09900    0.00200";
+  const std::string under = "**** FEHLERGRENZUNTERSCHREITUNG (LINIENMITTEL) ****";
+  const std::string over = "**** FEHLERGRENZUEBERSCHREITUNG (LINIENMITTEL) ****";
+  std::vector<std::string> want;
+  if (c.rows) want.push_back(r1);
+  if (c.rows) want.push_back(r2);
+  if (c.limits) want.push_back(under);
+  if (c.rows) want.push_back(r3);
+  if (c.limits) want.push_back(over);
+  if (c.rows) {
+    for (const char* t : {"", "      MITTEL       100001.     100002.          2.7000    0.10100", "", ""}) {
+      want.push_back(t);
+    }
+  }
+  for (const char* t : {"", "      DIE URSPRUENGLICHE ANZAHL VON   5 LINIEN IST DURCH DIE MITTELUNG",
+                        "      UM    2 LINIEN AUF    3 REDUZIERT WORDEN"}) {
+    want.push_back(t);
+  }
+  lines(kThreeTimes);
+  m->schalt.LOP(31) = c.lop31;
+  m->schalt.LOP(8) = c.lop8;
+  FakeLimits::c = 1.5;
+  FakeLimits::ist = c.ist;
+  average();
+  EXPECT_EQ(body(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AveragingSwitches, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(Averaging, NoDuplicatesChangeNothing) {
+  lines({{1, 2, 0.1, 1.0, 1.0}, {1, 3, 0.2, 1.0, 1.0}, {2, 3, 0.3, 1.0, 1.0}});
+  average();
+  expect_merged(3, 0.1, 1.0, 1.0);
+  EXPECT_EQ(m->lin.OEUL(2), 0.2);
+  EXPECT_EQ(body(), (std::vector<std::string>{"", "      KEINE DOPPELLINIEN VORHANDEN; MITTELBILDUNG NICHT ERFORDERLICH"}));
+}
+
+TEST_F(Averaging, AnEleventhIdenticalLineStaysOutOfTheGroup) {
+  // Eleven lines 1 -> 2 with 0.101, 0.102, ... 0.111 m; the first ten average to 0.1055 m.
+  std::vector<DupLine> t;
+  for (int k = 1; k <= 11; ++k) t.push_back({1, 2, 0.1 + 0.001 * k, 1.0 * k, 0.5});
+  lines(t);
+  m->schalt.LOP(31) = 2;
+  average();
+  expect_merged(2, 0.1055, 5.5, 5.0);
+  EXPECT_EQ(m->lin.LLP1(2), 1);
+  EXPECT_EQ(m->lin.LLP2(2), 2);
+  EXPECT_EQ(m->lin.OEUL(2), t[10].h);
+  EXPECT_EQ(m->lin.WEGL(2), 11.0);
+  EXPECT_EQ(body(), (std::vector<std::string>{
+                        "**2031** FEHLER IN SLKOVZ..VON     100001. GEHEN  11 IDENTISCHE LINIEN AUS, MAXIMALZAHL =  10",
+                        "", "      DIE URSPRUENGLICHE ANZAHL VON  11 LINIEN IST DURCH DIE MITTELUNG",
+                        "      UM    9 LINIEN AUF    2 REDUZIERT WORDEN"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -517,6 +820,19 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
   }
 
   std::vector<double> connect_later;
+
+  // Three grids of random sizes, side by side, analysed.
+  std::vector<GenPart> three_parts() {
+    const int sizes[3][2] = {{pick(3, 6), pick(3, 5)}, {pick(3, 5), pick(3, 6)}, {pick(2, 4), pick(3, 4)}};
+    std::vector<GenPart> parts;
+    for (int p = 0; p < 3; ++p) {
+      parts.push_back(make_part(sizes[p][0], sizes[p][1], 3500000.0 + p * 10000.0, 5800000.0 - p * 3000.0,
+                                (p + 1) * 100000.0));
+    }
+    for (double id : connect_later) connect(id);
+    analyse();
+    return parts;
+  }
 };
 
 // Faces of one part: cells joined across removed edges. Each face with its clockwise
@@ -578,14 +894,7 @@ std::vector<Face> faces_of(const GenPart& g, Face& outer) {
 }
 
 TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
-  const int sizes[3][2] = {{pick(3, 6), pick(3, 5)}, {pick(3, 5), pick(3, 6)}, {pick(2, 4), pick(3, 4)}};
-  std::vector<GenPart> parts;
-  for (int p = 0; p < 3; ++p) {
-    parts.push_back(make_part(sizes[p][0], sizes[p][1], 3500000.0 + p * 10000.0, 5800000.0 - p * 3000.0,
-                              (p + 1) * 100000.0));
-  }
-  for (double id : connect_later) connect(id);
-  analyse();
+  const std::vector<GenPart> parts = three_parts();
   ASSERT_EQ(loops(), 0) << CMELD(1).trimmed();
   const auto l = listing();
   EXPECT_EQ(count_prefix(l, "****"), 0);
@@ -660,6 +969,72 @@ TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
     EXPECT_NEAR(pl.A, (pl.perimeter ? pl.nl - 2 : pl.nl + 2) * 200.0, 2e-4) << e;
   }
   EXPECT_EQ(perims, 3);
+}
+
+// No node of a grid joins pieces that share only it, so ending every walk at its first return
+// to its start node gives the same loops: the same protocol, loop table and walked entries.
+TEST_P(GeneratedLoops, FirstReturnGivesTheSameLoopsOnTheGrids) {
+  three_parts();
+  ASSERT_EQ(prepare(), 0);
+  struct Result {
+    int32_t NSCHL = 0, NUMF = 0, IERR = 0;
+    std::vector<double> FBSL, YBKO, XBKO;
+    std::vector<int32_t> IRIS, LUN;
+    std::vector<ProtoLoop> proto;
+  };
+  auto trace = [&](bool first_return, const std::string& file) {
+    units.close(m->kanal.IOUT);
+    EXPECT_EQ(units.open(m->kanal.IOUT, dir.file(file), OpenStatus::Either, true), 0);
+    for (int32_t e = 1; e <= m->kapaz.MAXSCHL; ++e) m->loops.FBSL(e) = m->loops.YBKO(e) = m->loops.XBKO(e) = -1.0;
+    Result r;
+    if (first_return) {
+      SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+    } else {
+      SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+    }
+    r.NSCHL = m->zaehl.NSCHL;
+    for (int32_t e = 1; e <= r.NSCHL; ++e) {
+      r.FBSL.push_back(m->loops.FBSL(e));
+      r.YBKO.push_back(m->loops.YBKO(e));
+      r.XBKO.push_back(m->loops.XBKO(e));
+    }
+    for (int32_t k = 1; k <= m->zaehl.NKNOT; ++k) {
+      r.LUN.push_back(m->nod.LUN(k));
+      for (int32_t p = 1; p <= 10; ++p) r.IRIS.push_back(m->nod.IRIS(p, k));
+    }
+    units.close(m->kanal.IOUT);
+    r.proto = protocol(testing_support::read_lines(dir.file(file)));
+    return r;
+  };
+  const Result now = trace(false, "faces.txt");
+  const Result first = trace(true, "first_return.txt");
+  ASSERT_EQ(now.IERR, 0);
+  EXPECT_EQ(first.IERR, 0);
+  EXPECT_EQ(now.NUMF, 3);
+  EXPECT_GT(now.NSCHL, 3);
+  EXPECT_EQ(first.NSCHL, now.NSCHL);
+  EXPECT_EQ(first.NUMF, now.NUMF);
+  EXPECT_EQ(first.FBSL, now.FBSL);
+  EXPECT_EQ(first.YBKO, now.YBKO);
+  EXPECT_EQ(first.XBKO, now.XBKO);
+  EXPECT_EQ(first.IRIS, now.IRIS);
+  EXPECT_EQ(first.LUN, now.LUN);
+  ASSERT_EQ(first.proto.size(), now.proto.size());
+  for (std::size_t q = 0; q < now.proto.size(); ++q) {
+    const ProtoLoop &a = now.proto[q], &b = first.proto[q];
+    EXPECT_EQ(b.number, a.number);
+    EXPECT_EQ(b.start, a.start) << q;
+    EXPECT_EQ(b.nodes, a.nodes) << q;
+    EXPECT_EQ(b.R, a.R) << q;
+    EXPECT_EQ(b.H, a.H) << q;
+    EXPECT_EQ(b.W, a.W) << q;
+    EXPECT_EQ(b.nl, a.nl) << q;
+    EXPECT_EQ(b.S, a.S) << q;
+    EXPECT_EQ(b.Wsum, a.Wsum) << q;
+    EXPECT_EQ(b.A, a.A) << q;
+    EXPECT_EQ(b.limit, a.limit) << q;
+    EXPECT_EQ(b.perimeter, a.perimeter) << q;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedLoops, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

@@ -41,6 +41,31 @@ class LoopsRun : public RunFixture {
     return lst.size() >= 6 && lst[lst.size() - 1] == std::string(111, '*') && lst[lst.size() - 6].empty();
   }
 
+  // Point `number` of district 1 at easting E and northing N; a connection point of height H
+  // (m), or a new point when H is 0.
+  static PRec point(int number, double E, double N, double H) {
+    PRec p;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "    1%5d", number);
+    p.id = buf;
+    std::snprintf(buf, sizeof buf, "%12.2f", E);
+    p.E = buf;
+    std::snprintf(buf, sizeof buf, "%11.3f", N);
+    p.N = buf;
+    if (H != 0.0) {
+      p.AP = " 3";
+      std::snprintf(buf, sizeof buf, "%9.3f", H);
+      p.H = buf;
+    } else {
+      p.P = "9";
+      p.A = "8";
+      p.H = "";
+      p.HST = "";
+      p.year = "   0";
+    }
+    return p;
+  }
+
   // A grid of n x n points 500 m apart, numbered 1 to n*n, joined east and north, and the
   // first `diagonals` cells split by a diagonal; heights on a plane so that every loop closes.
   // Point 1 is the connection point. It has (n - 1)^2 + 1 + diagonals loops.
@@ -62,25 +87,7 @@ class LoopsRun : public RunFixture {
           sec(i, j, i + 1, j + 1);
           ++d;
         }
-        PRec p;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "    1%5d", id(i, j));
-        p.id = buf;
-        std::snprintf(buf, sizeof buf, "%12.2f", 3500000.0 + 500.0 * i);
-        p.E = buf;
-        std::snprintf(buf, sizeof buf, "%11.3f", 5800000.0 + 500.0 * j);
-        p.N = buf;
-        if (id(i, j) == 1) {
-          p.AP = " 3";
-          p.H = "  100.000";
-        } else {
-          p.P = "9";
-          p.A = "8";
-          p.H = "";
-          p.HST = "";
-          p.year = "   0";
-        }
-        points.push_back(p);
+        points.push_back(point(id(i, j), 3500000.0 + 500.0 * i, 5800000.0 + 500.0 * j, id(i, j) == 1 ? 100.0 : 0.0));
       }
     }
     section_records.push_back(end_record());
@@ -112,6 +119,39 @@ TEST_F(LoopsRun, ProtocolAndChartOfTheFixturesLoop) {
   // Chart: the perimeter loop's +1 mm in the bottom border, the inner loop's -1 mm inside.
   EXPECT_GE(count_sub(lst, "UMFANGSSCHLEIFE =   +1-"), 1);
   EXPECT_GE(count_sub(lst, " -1 "), 1);
+  EXPECT_TRUE(closing_block(lst));
+}
+
+// Two triangles joined at their northernmost point 100001 (a bow-tie), every other corner a
+// connection point, each side one section of 1 km. The sections' sums around the western
+// triangle 1 -> 2 -> 3 -> 1 close with +2 mm and around the eastern one 1 -> 4 -> 5 -> 1 with
+// +1 mm. One part, two meshes: one loop around the outside through both triangles (6 lines,
+// (6 - 2) 200 gon, +3 mm), then the two meshes clockwise (3 lines, (3 + 2) 200 gon), the
+// eastern first as it leaves 100001 on the smaller bearing.
+TEST_F(LoopsRun, BowTieHasOneLoopAroundTheOutsideThroughTheSharedPoint) {
+  section_records = {section_record(1, 1, 1, 2, -50000, 100), section_record(1, 2, 1, 3, 10000, 100),
+                     section_record(1, 3, 1, 1, 40200, 100),  section_record(1, 1, 1, 4, -60000, 100),
+                     section_record(1, 4, 1, 5, 5000, 100),   section_record(1, 5, 1, 1, 55100, 100),
+                     end_record()};
+  points = {point(1, 3501000, 5801000, 0.0), point(2, 3500000, 5800000, 100.5), point(3, 3500800, 5800000, 100.598),
+            point(4, 3501200, 5800000, 100.6), point(5, 3502000, 5800000, 100.549)};
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 3);
+  struct End {
+    int loop, lines;
+    double S, W, A;
+  };
+  const End ends[] = {{1, 6, 6.0, 0.003, 800.0}, {2, 3, 3.0, -0.001, 1000.0}, {3, 3, 3.0, -0.002, 1000.0}};
+  for (const End& e : ends) {
+    char want[200];
+    std::snprintf(want, sizeof want, "ENDE SCHLEIFE:%4d%12d %15.2f%15.5f%15.4f", e.loop, e.lines, e.S, e.W, e.A);
+    EXPECT_GE(find_sub(lst, want), 0) << want;
+  }
+  // The chart: one loop around the outside, its +3 mm in the bottom border.
+  EXPECT_EQ(count_sub(lst, "--UMFANGSSCHLEIFE =   +3-"), 1);
+  EXPECT_EQ(count_sub(lst, "UMFANGSSCHLEIFEN="), 0);
   EXPECT_TRUE(closing_block(lst));
 }
 
