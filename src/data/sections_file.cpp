@@ -382,7 +382,7 @@ Reader::Next Reader::section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32
   keys_.MART(ame - '0' + 1) = 1;
 
   // 12. Seven digits at most: the order lies in 0 to 9.
-  const int32_t F = sec_.ITRU(4, L) / 1000000;
+  const int32_t F = error_limit_order(sec_.ITRU(4, L));
   keys_.MORD(F + 1) = 1;
 
   // 13. to 15.
