@@ -152,6 +152,28 @@ class Reader {
   void heading();
   void check_sum(int32_t H, int32_t S, int32_t WS);
   Next section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32_t H, int32_t S, int32_t WS, char HK);
+  // The steps of a section record, in their order, each false after its failure.
+  // Columns 2-66 that are not stored as they stand.
+  struct RecordRest {
+    Text<5> loop;
+    int32_t II = 0, LL = 0, date = 0;
+  };
+  // 1. and 2.: the next section number, for a record in the section format.
+  bool new_section(int32_t& L);
+  // 3. to 5.: both points, a blank district standing for the last one of its column.
+  bool enter_points(int32_t L, int32_t D1, int32_t V, int32_t D2, int32_t W, int32_t& K1, int32_t& K2);
+  // 6.: the rest of the record, field by field in record order.
+  bool read_fields(int32_t L, RecordRest& rest);
+  // 7.: the normalised designation.
+  bool designation(int32_t L, const Text<5>& loop);
+  // 8. and 9.: the keys, none negative, into their sets.
+  bool enter_keys(int32_t L, int32_t II, int32_t LL);
+  // 10. to 12.: the date and the flags of the kind of measurement and of the order.
+  bool date_and_flags(int32_t L, int32_t date);
+  // 13. to 15.: H, S and WS in m, km and mm.
+  bool values(int32_t L, int32_t H, int32_t S, int32_t WS);
+  // 17.: the section line of the listing.
+  void section_line(int32_t L, const Text<5>& loop, int32_t K1, int32_t K2, char HK);
   bool enter_point(double X, int32_t direction, int32_t& K);
   bool enter_key(int32_t key, int32_t* set, int32_t& next, int32_t cap, int32_t code, const char* tag,
                  const char* what);
@@ -277,11 +299,9 @@ bool Reader::enter_key(int32_t key, int32_t* set, int32_t& next, int32_t cap, in
   return false;
 }
 
-Reader::Next Reader::section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32_t H, int32_t S, int32_t WS,
-                             char HK) {
-  // 1. and 2.
+bool Reader::new_section(int32_t& L) {
   zaehl_.NSTR += 1;
-  const int32_t L = zaehl_.NSTR;
+  L = zaehl_.NSTR;
   if (L > cap_.MAXSTR) {
     fail(kTooManySections, Rec()
                                .A(" **2012**** FEHLER: MIT ")
@@ -291,54 +311,57 @@ Reader::Next Reader::section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32
                                .I(cap_.MAXSTR, 6)
                                .A(" UEBERSCHRITTEN")
                                .view());
-    return Next::Failed;
+    return false;
   }
   if (rec_(1) != '8') {
     fail(kSectionFormat,
          Rec().A(" **2018** ACHTUNG, FALSCHE FORMATKENNUNG ...").A(rec_.sub(1, 1)).A("...").view());
     echo_line();
     page_check(2);
-    return Next::Failed;
+    return false;
   }
+  return true;
+}
 
-  // 3. to 5. The points come first; a blank district stands for the last one of its column.
+bool Reader::enter_points(int32_t L, int32_t D1, int32_t V, int32_t D2, int32_t W, int32_t& K1, int32_t& K2) {
   if (D1 != 0) district1_ = D1;
   if (D2 != 0) district2_ = D2;
-  int32_t K1 = 0;
-  int32_t K2 = 0;
-  if (!enter_point(district1_ * 100000.0 + V, 1, K1)) return Next::Failed;
+  if (!enter_point(district1_ * 100000.0 + V, 1, K1)) return false;
   sec_.LSP1(L) = K1;
-  if (!enter_point(district2_ * 100000.0 + W, 2, K2)) return Next::Failed;
+  if (!enter_point(district2_ * 100000.0 + W, 2, K2)) return false;
   sec_.LSP2(L) = K2;
+  return true;
+}
 
-  // 6. The rest of the record, field by field in record order; a field that fails leaves the
-  //    earlier ones stored.
-  const Text<5> loop(rec_.sub(2, 6));
+bool Reader::read_fields(int32_t L, RecordRest& rest) {
+  rest.loop.assign(rec_.sub(2, 6));
   sec_.CBEZA(L).assign(rec_.sub(7, 18));
-  int32_t II = 0;
-  int32_t LL = 0;
-  int32_t date = 0;
   if (read_I(rec_.sub(18, 21), sec_.ITRU(1, L)) != kFieldOk || read_I(rec_.sub(22, 25), sec_.ITRU(2, L)) != kFieldOk ||
       read_I(rec_.sub(26, 29), sec_.ITRU(3, L)) != kFieldOk || read_I(rec_.sub(30, 36), sec_.ITRU(4, L)) != kFieldOk ||
-      read_I(rec_.sub(33, 34), II) != kFieldOk || read_I(rec_.sub(35, 36), LL) != kFieldOk) {
+      read_I(rec_.sub(33, 34), rest.II) != kFieldOk || read_I(rec_.sub(35, 36), rest.LL) != kFieldOk) {
     fail_read();
-    return Next::Failed;
+    return false;
   }
   sec_.CMA(L).assign(rec_.sub(37, 37));
-  if (read_I(rec_.sub(38, 39), sec_.MDJH(L)) != kFieldOk || read_I(rec_.sub(40, 45), date) != kFieldOk) {
+  if (read_I(rec_.sub(38, 39), sec_.MDJH(L)) != kFieldOk || read_I(rec_.sub(40, 45), rest.date) != kFieldOk) {
     fail_read();
-    return Next::Failed;
+    return false;
   }
   sec_.CRRZ(L).assign(rec_.sub(66, 66));
+  return true;
+}
 
-  // 7. Column 18 belongs to the client key, not to the designation.
+bool Reader::designation(int32_t L, const Text<5>& loop) {
+  // Column 18 belongs to the client key, not to the designation.
   sec_.CBEZA(L)(12) = ' ';
   if (!normalise_designation(sec_.CBEZA(L), loop, sec_.CBEZ(L))) {
     fail_read();
-    return Next::Failed;
+    return false;
   }
+  return true;
+}
 
-  // 8.
+bool Reader::enter_keys(int32_t L, int32_t II, int32_t LL) {
   const int32_t AG = sec_.ITRU(1, L);
   const int32_t VMST = sec_.ITRU(2, L);
   const int32_t BEO = sec_.ITRU(3, L);
@@ -348,68 +371,81 @@ Reader::Next Reader::section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32
                            .A("**2015** FEHLER: BEI VERM.STELLE, AUFTRAGGEBER")
                            .A(" ODER BEOBACHTER NEGATIVE SCHLUESSELZAHL")
                            .view());
-    return Next::Failed;
+    return false;
   }
+  // A client key 0 means no client and is not entered.
+  return (AG == 0 || enter_key(AG, keys_.MEST.data(), zaehl_.NMEST, cap_.MAXMST, kTooManyClients,
+                               "**2017** WARNUNG: MIT ", " ANZAHL VON VERM.STELLEN UEBERSCHRITTEN")) &&
+         enter_key(VMST, keys_.MEST.data(), zaehl_.NMEST, cap_.MAXMST, kTooManyClients, "**2017** WARNUNG: MIT ",
+                   " ANZAHL VON VERM.STELLEN UEBERSCHRITTEN") &&
+         enter_key(BEO, keys_.MBEO.data(), zaehl_.NBEO, cap_.MAXBEO, kTooManyObservers, "**2016** WARNUNG: MIT ",
+                   " ANZAHL VON BEOBACHTERN UEBERSCHRITTEN") &&
+         enter_key(II, keys_.MINS.data(), zaehl_.NINS, cap_.MAXINS, kTooManyInstruments, "**2014** WARNUNG: MIT ",
+                   " ANZAHL VON INSTRUMENTEN UEBERSCHRITTEN") &&
+         enter_key(LL, keys_.MLAT.data(), zaehl_.NLAT, cap_.MAXINS, kTooManyRods, "**2019** WARNUNG: MIT ",
+                   " ANZAHL VON LATTENTYPEN UEBERSCHRITTEN");
+}
 
-  // 9. Key sets; a client key 0 means no client and is not entered.
-  if (AG != 0 && !enter_key(AG, keys_.MEST.data(), zaehl_.NMEST, cap_.MAXMST, kTooManyClients,
-                            "**2017** WARNUNG: MIT ", " ANZAHL VON VERM.STELLEN UEBERSCHRITTEN"))
-    return Next::Failed;
-  if (!enter_key(VMST, keys_.MEST.data(), zaehl_.NMEST, cap_.MAXMST, kTooManyClients, "**2017** WARNUNG: MIT ",
-                 " ANZAHL VON VERM.STELLEN UEBERSCHRITTEN"))
-    return Next::Failed;
-  if (!enter_key(BEO, keys_.MBEO.data(), zaehl_.NBEO, cap_.MAXBEO, kTooManyObservers, "**2016** WARNUNG: MIT ",
-                 " ANZAHL VON BEOBACHTERN UEBERSCHRITTEN"))
-    return Next::Failed;
-  if (!enter_key(II, keys_.MINS.data(), zaehl_.NINS, cap_.MAXINS, kTooManyInstruments, "**2014** WARNUNG: MIT ",
-                 " ANZAHL VON INSTRUMENTEN UEBERSCHRITTEN"))
-    return Next::Failed;
-  if (!enter_key(LL, keys_.MLAT.data(), zaehl_.NLAT, cap_.MAXINS, kTooManyRods, "**2019** WARNUNG: MIT ",
-                 " ANZAHL VON LATTENTYPEN UEBERSCHRITTEN"))
-    return Next::Failed;
-
-  // 10.
+bool Reader::date_and_flags(int32_t L, int32_t date) {
   sec_.MDAT(L) = sec_.MDJH(L) * 1000000 + date;
 
-  // 11. Kind of measurement: a digit, blank standing for 0. Anything else would have no flag.
+  // Kind of measurement: a digit, blank standing for 0. Anything else would have no flag.
   if (sec_.CMA(L)(1) == ' ') sec_.CMA(L)(1) = '0';
   const char ame = sec_.CMA(L)(1);
   if (ame < '0' || ame > '9') {
     fail(kBadKindOfMeasurement,
          Rec().A(" **** UNZULAESSIGE ART DER MESSUNG IN SPALTE 37 IN ZEILE ").I(counter_, 5).A(" ****").view());
-    return Next::Failed;
+    return false;
   }
   keys_.MART(ame - '0' + 1) = 1;
 
-  // 12. Seven digits at most: the order lies in 0 to 9.
-  const int32_t F = sec_.ITRU(4, L) / 1000000;
+  // Seven digits at most: the order lies in 0 to 9.
+  const int32_t F = error_limit_order(sec_.ITRU(4, L));
   keys_.MORD(F + 1) = 1;
+  return true;
+}
 
-  // 13. to 15.
+bool Reader::values(int32_t L, int32_t H, int32_t S, int32_t WS) {
   sec_.OEUS(L) = H / divH_;
   if (S == 0) {
     fail(kZeroDistance, " **2020** FEHLER:  MESSWEG IST  0000   *******");
     page_check(1);
-    return Next::Failed;
+    return false;
   }
   sec_.WEGS(L) = S / divS_;
   sec_.DIFF(L) = static_cast<double>(static_cast<float>(WS) / 10.0F);
+  return true;
+}
 
+void Reader::section_line(int32_t L, const Text<5>& loop, int32_t K1, int32_t K2, char HK) {
+  page_check(1);
+  Rec r;
+  r.T(3).A(rec_.sub(1, 1)).T(8).A(loop.view()).T(15).A(sec_.CBEZA(L).sub(1, 11));
+  r.T(27).I(sec_.ITRU(1, L), 5).I(sec_.ITRU(2, L), 5).I(sec_.ITRU(3, L), 5);
+  r.T(43).A(std::string_view(&HK, 1)).T(45).I(sec_.ITRU(4, L), 7);
+  r.T(55).A(sec_.CMA(L).view()).T(57).I(sec_.MDAT(L), 8);
+  r.T(65).F(pts_.PPKZ(K1), 13, 0).T(77).A(" ").T(78).F(pts_.PPKZ(K2), 13, 0).T(90).A(" ");
+  r.T(92).A(sec_.CRRZ(L).view()).F(sec_.OEUS(L), 10, 5).F(sec_.WEGS(L), 5, 2).F(sec_.DIFF(L), 4, 1);
+  r.T(122).I(counter_, 10);
+  lst_.write(r.view());
+}
+
+// A section record, step by step; a step that fails leaves what the earlier ones stored.
+Reader::Next Reader::section(int32_t D1, int32_t V, int32_t D2, int32_t W, int32_t H, int32_t S, int32_t WS,
+                             char HK) {
+  int32_t L = 0;
+  int32_t K1 = 0;
+  int32_t K2 = 0;
+  RecordRest rest;
+  if (!new_section(L) || !enter_points(L, D1, V, D2, W, K1, K2) || !read_fields(L, rest) ||
+      !designation(L, rest.loop) || !enter_keys(L, rest.II, rest.LL) || !date_and_flags(L, rest.date) ||
+      !values(L, H, S, WS))
+    return Next::Failed;
   // 16. and 17.
   sumH_ += H;
   sumS_ += S;
   sumWS_ += WS;
-  if (sw23() > 0) {
-    page_check(1);
-    Rec r;
-    r.T(3).A(rec_.sub(1, 1)).T(8).A(loop.view()).T(15).A(sec_.CBEZA(L).sub(1, 11));
-    r.T(27).I(AG, 5).I(VMST, 5).I(BEO, 5).T(43).A(std::string_view(&HK, 1)).T(45).I(sec_.ITRU(4, L), 7);
-    r.T(55).A(sec_.CMA(L).view()).T(57).I(sec_.MDAT(L), 8);
-    r.T(65).F(pts_.PPKZ(K1), 13, 0).T(77).A(" ").T(78).F(pts_.PPKZ(K2), 13, 0).T(90).A(" ");
-    r.T(92).A(sec_.CRRZ(L).view()).F(sec_.OEUS(L), 10, 5).F(sec_.WEGS(L), 5, 2).F(sec_.DIFF(L), 4, 1);
-    r.T(122).I(counter_, 10);
-    lst_.write(r.view());
-  }
+  if (sw23() > 0) section_line(L, rest.loop, K1, K2, HK);
   return Next::Record;
 }
 

@@ -130,6 +130,10 @@ struct Sections {
   Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };
 
+// Error-limit order F (0 to 9) of a section code F AA II LL (ITRU row 4): the integer quotient
+// by 1000000, so the codes below 1000000, negative ones included, give order 0.
+inline constexpr int32_t error_limit_order(int32_t code) { return code / 1000000; }
+
 // Lines, indexed by line number in the order of the line assembly.
 struct Lines {
   Array1<int32_t, kMaxLin> LLP1;   // point number of the first point

@@ -301,7 +301,7 @@ void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix&
     // 6. The entries of the line.
     const double share = lv.SL != 0.0 ? W / lv.SL : 0.0;
     while (true) {
-      const int32_t order = sec.ITRU(4, LS) / 1000000;
+      const int32_t order = error_limit_order(sec.ITRU(4, LS));
       const double diff = sec.DIFF(LS);
       if (order < 8 && sec.WEGS(LS) >= 0.01) {
         s.SSQ += diff * diff / sec.WEGS(LS) * 0.25;

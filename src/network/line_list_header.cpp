@@ -174,7 +174,7 @@ Flags collect(const Sections& sec, int32_t L, int32_t p, LineHeadSets& s, int32_
   SETBEZ(sec.CBEZ(L), sec.CBEZA(L), s.CKBEZ, s.CKBZA, s.NBEZ, kHeadCap, f.bez);
   SETBEO(sec, L, s.KAUFT, s.KVERM, s.KBEOB, s.KFEHL, s.KBELZ, p, s.NBEO, kHeadCap, f.beo);
   const int32_t code = sec.ITRU(4, L);
-  const int32_t F = code / 1000000;
+  const int32_t F = error_limit_order(code);
   const int32_t AA = code / 10000 - 100 * F;
   const int32_t II = code / 100 - 100 * (code / 10000);
   const int32_t LL = code - 100 * (code / 100);
@@ -258,7 +258,7 @@ void SETBEO(const Sections& sec, int32_t L, int32_t* KAUFT, int32_t* KVERM, int3
   const int32_t office = sec.ITRU(2, L);
   const int32_t client = sec.ITRU(1, L) == 0 ? office : sec.ITRU(1, L);
   const int32_t observer = sec.ITRU(3, L);
-  const int32_t order = sec.ITRU(4, L) / 1000000;
+  const int32_t order = error_limit_order(sec.ITRU(4, L));
   auto store = [&](int32_t i) {
     KAUFT[i] = client;
     KVERM[i] = office;

@@ -60,7 +60,7 @@ void LINMAC(int32_t& IERR, Cmeld& CMELD, const Sections& sec, Lines& lin, ZAEHL&
     for (;;) {
       // 3. Length and weighting length.
       lin.WEGL(l) += sec.WEGS(L);
-      const int32_t F = sec.ITRU(4, L) / 1000000;
+      const int32_t F = error_limit_order(sec.ITRU(4, L));
       lin.WEGLP(l) += F == 8 ? sec.WEGS(L) * kSqrt2Single : sec.WEGS(L);
       // 4. The last section: the point at which the walk left it.
       if (std::abs(e) > M2) {

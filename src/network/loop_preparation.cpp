@@ -345,13 +345,11 @@ void SCHLPR_SCAN(const Points& pts, const Sections& sec, Lines& lin, const ZAEHL
   if (IFSCHL != 0) closing_message(lst, check.heads);
 }
 
-void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, int32_t& IFSCHL, Listing& lst) {
-  IFSCHL = 0;
-  lst.seikon.LREST = 0;
-  Check check{pts, sec, lin, IFSCHL, lst, PrepHeads{}};
-  const int32_t n = zaehl.NSTR;
+namespace {
 
-  // Boxes, widened by a margin well above the rounding of the frame coordinates.
+// The margin of the boxes: well above the rounding of the frame coordinates, which grows with
+// the largest coordinate of the sections' points.
+double box_margin(const Points& pts, const Sections& sec, int32_t n) {
   double maxabs = 0.0;
   for (int32_t s = 1; s <= n; ++s) {
     for (int32_t p : {sec.LSP1(s), sec.LSP2(s)}) {
@@ -360,7 +358,12 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
       }
     }
   }
-  const double margin = 0.01 + 1e-9 * maxabs;
+  return 0.01 + 1e-9 * maxabs;
+}
+
+// Each section's box, widened by the margin, and the extents of the boxes the grid can number
+// in SBEXT; returns how many these are.
+int32_t widen_boxes(const Points& pts, Sections& sec, int32_t n, double margin) {
   int32_t nidx = 0;
   for (int32_t s = 1; s <= n; ++s) {
     const int32_t a = sec.LSP1(s);
@@ -374,10 +377,13 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
       sec.SBEXT(nidx) = std::max(sec.SBY2(s) - sec.SBY1(s), sec.SBX2(s) - sec.SBX1(s));
     }
   }
+  return nidx;
+}
 
-  // Cell size: the largest extent up to twice the one that 99 of 100 boxes keep within, so
-  // that only boxes far larger than the rest stay out of the grid, not the upper tail of a
-  // network of sections of nearly one length.
+// Cell size: the largest extent up to twice the one that 99 of 100 boxes keep within, so that
+// only boxes far larger than the rest stay out of the grid, not the upper tail of a network of
+// sections of nearly one length. Reorders the extents in SBEXT.
+Grid grid_for(Sections& sec, int32_t n, int32_t nidx, double margin) {
   Grid g;
   g.H = std::max<int32_t>(kBucketsPerSection * std::min<int32_t>(n, kMaxStr), 1);
   if (nidx > 0) {
@@ -394,42 +400,61 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   // The cell sizes lie far above the rounding of the coordinates (margin), so c / 1024 more
   // than c covers the rounding of the extents and of the subtraction below.
   g.reach = g.c + g.c / 1024.0;
-  auto small = [&](int32_t s) {
-    return indexable(sec, s) && sec.SBY2(s) - sec.SBY1(s) <= g.c && sec.SBX2(s) - sec.SBX1(s) <= g.c;
-  };
+  return g;
+}
 
-  // Counting sort of the small boxes into the buckets of their lower-left corners.
-  CellTable& table = cell_table();
-  auto& start = table.start;
-  auto& boxes = table.boxes;
-  auto& read_by = table.read_by;
-  for (int32_t k = 1; k <= g.H; ++k) read_by(k) = 0;
-  for (int32_t k = 1; k <= g.H + 1; ++k) start(k) = 0;
-  // The boxes that stay out of the grid: those with a coordinate out of its reach, met by
-  // every query, and the large ones, by their lower y edge in blocks that know the highest
-  // upper y edge among them (in SBEXT, free again), so that a query skips every block of
-  // boxes that end below it and stops at the first box that starts above it.
+// A box the grid holds: one it can number, within one cell in both directions.
+bool small_box(const Sections& sec, const Grid& g, int32_t s) {
+  return indexable(sec, s) && sec.SBY2(s) - sec.SBY1(s) <= g.c && sec.SBX2(s) - sec.SBX1(s) <= g.c;
+}
+
+// The large boxes stand in blocks of this many, each knowing the highest upper y edge in it.
+constexpr int32_t kWideBlock = 32;
+
+// The boxes that stay out of the grid: in SBBIG those with a coordinate out of its reach, met
+// by every query, in SBBGY the large ones.
+struct OutOfGrid {
   int32_t nbig = 0, nwide = 0;
+};
+
+// Counting sort of the small boxes into the buckets of their lower-left corners, first pass:
+// the count of each bucket k in start(k + 1), no bucket read yet; the other boxes into the
+// lists out of the grid.
+OutOfGrid count_boxes(Sections& sec, int32_t n, const Grid& g, CellTable& table) {
+  for (int32_t k = 1; k <= g.H; ++k) table.read_by(k) = 0;
+  for (int32_t k = 1; k <= g.H + 1; ++k) table.start(k) = 0;
+  OutOfGrid out;
   for (int32_t s = 1; s <= n; ++s) {
-    if (small(s)) {
-      start(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
+    if (small_box(sec, g, s)) {
+      table.start(g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1) += 1;
     } else if (indexable(sec, s)) {
-      sec.SBBGY(++nwide) = s;
+      sec.SBBGY(++out.nwide) = s;
     } else {
-      sec.SBBIG(++nbig) = s;
+      sec.SBBIG(++out.nbig) = s;
     }
   }
-  constexpr int32_t kBlock = 32;
-  if (nwide > 0) {
-    std::sort(&sec.SBBGY(1), &sec.SBBGY(1) + nwide, [&sec](int32_t a, int32_t b) {
-      return sec.SBY1(a) < sec.SBY1(b) || (sec.SBY1(a) == sec.SBY1(b) && a < b);
-    });
-    for (int32_t e = 1; e <= nwide; ++e) {
-      const int32_t b = (e - 1) / kBlock + 1;
-      const double top = sec.SBY2(sec.SBBGY(e));
-      sec.SBEXT(b) = (e - 1) % kBlock == 0 ? top : std::max(sec.SBEXT(b), top);
-    }
+  return out;
+}
+
+// The large boxes by their lower y edge, and the highest upper y edge of each block of them (in
+// SBEXT, free again), so that a query skips every block of boxes that end below it and stops
+// at the first box that starts above it.
+void order_wide_boxes(Sections& sec, int32_t nwide) {
+  if (nwide == 0) return;
+  std::sort(&sec.SBBGY(1), &sec.SBBGY(1) + nwide, [&sec](int32_t a, int32_t b) {
+    return sec.SBY1(a) < sec.SBY1(b) || (sec.SBY1(a) == sec.SBY1(b) && a < b);
+  });
+  for (int32_t e = 1; e <= nwide; ++e) {
+    const int32_t b = (e - 1) / kWideBlock + 1;
+    const double top = sec.SBY2(sec.SBBGY(e));
+    sec.SBEXT(b) = (e - 1) % kWideBlock == 0 ? top : std::max(sec.SBEXT(b), top);
   }
+}
+
+// Counting sort, second pass: the runs of the buckets from their counts, and the copies of the
+// small boxes in them, in ascending order of section within each bucket.
+void place_boxes(const Sections& sec, int32_t n, const Grid& g, CellTable& table) {
+  auto& start = table.start;
   int32_t next = 1;
   for (int32_t k = 1; k <= g.H; ++k) {
     const int32_t count = start(k);
@@ -438,70 +463,109 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   }
   start(g.H + 1) = next;
   for (int32_t s = 1; s <= n; ++s) {
-    if (!small(s)) continue;
+    if (!small_box(sec, g, s)) continue;
     const int32_t k = g.bucket(g.cell(sec.SBY1(s)), g.cell(sec.SBX1(s))) + 1;
-    boxes(start(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
+    table.boxes(start(k)) = CellBox{sec.SBY1(s), sec.SBY2(s), sec.SBX1(s), sec.SBX2(s), s};
     start(k) += 1;
   }
   for (int32_t k = g.H; k >= 2; --k) start(k) = start(k - 1);
   start(1) = 1;
+}
 
+// The cells a query of box i reads, rows cy1 to cy2 and columns cx1 to cx2.
+struct CellRange {
+  int64_t cy1 = 0, cy2 = -1, cx1 = 0, cx2 = -1;
+};
+
+// The cells of the query of box i; false when box i is compared with every section directly
+// instead (out of the grid's reach, or too many cells).
+bool query_cells(const Sections& sec, const Grid& g, int32_t i, CellRange& r) {
+  if (!indexable(sec, i)) return false;
+  // A small box j meeting box i has its lower-left corner at most its extent (c at most) below
+  // and left of box i, and not above or right of it; the cell numbers grow with the coordinate.
+  r.cy1 = g.cell(sec.SBY1(i) - g.reach);
+  r.cy2 = g.cell(sec.SBY2(i));
+  r.cx1 = g.cell(sec.SBX1(i) - g.reach);
+  r.cx2 = g.cell(sec.SBX2(i));
+  return (r.cy2 - r.cy1 + 1) * (r.cx2 - r.cx1 + 1) <= kMaxQueryCells;
+}
+
+// The small boxes after i that meet box i, appended to SBKND: the cells of each row of the
+// query, bucket after bucket. Every box lies in one bucket, and a bucket that two rows share
+// is read once.
+void grid_partners(Sections& sec, const Grid& g, CellTable& table, int32_t i, const CellRange& r, int32_t& nk) {
+  const CellBox q{sec.SBY1(i), sec.SBY2(i), sec.SBX1(i), sec.SBX2(i), i};
+  for (int64_t cy = r.cy1; cy <= r.cy2; ++cy) {
+    int32_t k = g.bucket(cy, r.cx1) + 1;
+    for (int64_t cx = r.cx1; cx <= r.cx2; ++cx, k = k == g.H ? 1 : k + 1) {
+      if (table.read_by(k) == i) continue;
+      table.read_by(k) = i;
+      for (int32_t e = table.start(k); e < table.start(k + 1); ++e) {
+        const CellBox& b = table.boxes(e);
+        // The test of overlap(), on the copies.
+        if (b.s <= i || q.y2 < b.y1 || b.y2 < q.y1 || q.x2 < b.x1 || b.x2 < q.x1) continue;
+        sec.SBKND(++nk) = b.s;
+      }
+    }
+  }
+}
+
+// The boxes out of the grid's reach after i that meet box i (SBBIG is ascending).
+void far_partners(Sections& sec, int32_t nbig, int32_t i, int32_t& nk) {
+  for (int32_t e = static_cast<int32_t>(std::upper_bound(&sec.SBBIG(1), &sec.SBBIG(1) + nbig, i) - &sec.SBBIG(1)) + 1;
+       e <= nbig; ++e) {
+    const int32_t j = sec.SBBIG(e);
+    if (overlap(sec, i, j)) sec.SBKND(++nk) = j;
+  }
+}
+
+// The large boxes after i that meet box i: none in a block whose upper edges all lie below box
+// i, none from the first that starts above it on.
+void wide_partners(Sections& sec, int32_t nwide, int32_t i, int32_t& nk) {
+  for (int32_t first = 1; first <= nwide; first += kWideBlock) {
+    if (sec.SBY2(i) < sec.SBY1(sec.SBBGY(first))) break;
+    if (sec.SBEXT((first - 1) / kWideBlock + 1) < sec.SBY1(i)) continue;
+    const int32_t last = std::min(nwide, first + kWideBlock - 1);
+    for (int32_t e = first; e <= last; ++e) {
+      const int32_t j = sec.SBBGY(e);
+      if (sec.SBY2(i) < sec.SBY1(j)) break;
+      if (j > i && overlap(sec, i, j)) sec.SBKND(++nk) = j;
+    }
+  }
+}
+
+}  // namespace
+
+void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, int32_t& IFSCHL, Listing& lst) {
+  IFSCHL = 0;
+  lst.seikon.LREST = 0;
+  Check check{pts, sec, lin, IFSCHL, lst, PrepHeads{}};
+  const int32_t n = zaehl.NSTR;
+
+  // The grid over the boxes, and the lists of the boxes out of it.
+  const double margin = box_margin(pts, sec, n);
+  const int32_t nidx = widen_boxes(pts, sec, n, margin);
+  const Grid g = grid_for(sec, n, nidx, margin);
+  CellTable& table = cell_table();
+  const OutOfGrid out = count_boxes(sec, n, g, table);
+  order_wide_boxes(sec, out.nwide);
+  place_boxes(sec, n, g, table);
+
+  // Each section as the first member of its pairs, against its partners in ascending order.
   for (int32_t i = 1; i < n; ++i) {
     Frame f;
     if (!check.first_member(i, f)) continue;
-    int64_t cy1 = 0, cy2 = -1, cx1 = 0, cx2 = -1;
-    bool direct = !indexable(sec, i);
-    if (!direct) {
-      // A small box j meeting box i has its lower-left corner at most its extent (c at most)
-      // below and left of box i, and not above or right of it; the cell numbers grow with the
-      // coordinate.
-      cy1 = g.cell(sec.SBY1(i) - g.reach);
-      cy2 = g.cell(sec.SBY2(i));
-      cx1 = g.cell(sec.SBX1(i) - g.reach);
-      cx2 = g.cell(sec.SBX2(i));
-      direct = (cy2 - cy1 + 1) * (cx2 - cx1 + 1) > kMaxQueryCells;
-    }
-    if (direct) {
+    CellRange r;
+    if (!query_cells(sec, g, i, r)) {
       for (int32_t j = i + 1; j <= n; ++j) {
         if (overlap(sec, i, j)) check.compare(i, f, j);
       }
       continue;
     }
-    // The cells of each row of the query, bucket after bucket. Every box lies in one bucket,
-    // and a bucket that two rows share is read once.
-    const CellBox q{sec.SBY1(i), sec.SBY2(i), sec.SBX1(i), sec.SBX2(i), i};
     int32_t nk = 0;
-    for (int64_t cy = cy1; cy <= cy2; ++cy) {
-      int32_t k = g.bucket(cy, cx1) + 1;
-      for (int64_t cx = cx1; cx <= cx2; ++cx, k = k == g.H ? 1 : k + 1) {
-        if (read_by(k) == i) continue;
-        read_by(k) = i;
-        for (int32_t e = start(k); e < start(k + 1); ++e) {
-          const CellBox& b = boxes(e);
-          // The test of overlap(), on the copies.
-          if (b.s <= i || q.y2 < b.y1 || b.y2 < q.y1 || q.x2 < b.x1 || b.x2 < q.x1) continue;
-          sec.SBKND(++nk) = b.s;
-        }
-      }
-    }
-    // The boxes out of the grid's reach after i (SBBIG is ascending).
-    for (int32_t e = static_cast<int32_t>(std::upper_bound(&sec.SBBIG(1), &sec.SBBIG(1) + nbig, i) - &sec.SBBIG(1)) + 1;
-         e <= nbig; ++e) {
-      const int32_t j = sec.SBBIG(e);
-      if (overlap(sec, i, j)) sec.SBKND(++nk) = j;
-    }
-    // The large boxes after i that meet box i: none in a block whose upper edges all lie
-    // below box i, none from the first that starts above it on.
-    for (int32_t first = 1; first <= nwide; first += kBlock) {
-      if (sec.SBY2(i) < sec.SBY1(sec.SBBGY(first))) break;
-      if (sec.SBEXT((first - 1) / kBlock + 1) < sec.SBY1(i)) continue;
-      const int32_t last = std::min(nwide, first + kBlock - 1);
-      for (int32_t e = first; e <= last; ++e) {
-        const int32_t j = sec.SBBGY(e);
-        if (sec.SBY2(i) < sec.SBY1(j)) break;
-        if (j > i && overlap(sec, i, j)) sec.SBKND(++nk) = j;
-      }
-    }
+    grid_partners(sec, g, table, i, r, nk);
+    far_partners(sec, out.nbig, i, nk);
+    wide_partners(sec, out.nwide, i, nk);
     if (nk > 0) {
       std::sort(&sec.SBKND(1), &sec.SBKND(1) + nk);
       for (int32_t e = 1; e <= nk; ++e) check.compare(i, f, sec.SBKND(e));

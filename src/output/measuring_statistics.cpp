@@ -15,7 +15,6 @@ namespace {
 
 enum Table { kClients = 1, kForClients, kOwnWork, kObservers, kInstruments };
 
-int32_t order_of(int32_t code) { return code / 1000000; }
 int32_t instrument_of(int32_t code) { return code / 100 - 100 * (code / 10000); }
 
 // Accumulators of one row, or of one table's sums.
@@ -50,7 +49,7 @@ class Printer {
   // lets a wrongly given order be reported here.
   void count(int32_t L, Row& row, Row* sums, bool report = false) {
     const int32_t code = sec_.ITRU(4, L);
-    const int32_t F = order_of(code);
+    const int32_t F = error_limit_order(code);
     if (report && (F < 0 || F > 9 || bad_order_[static_cast<std::size_t>(F)])) {
       ask(1);
       put(Rec().A(" **2056** FEHLERGRENZE FALSCH ANGEGEBEN").A("          STRECKE NR.").I(L, 5)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,6 +28,7 @@ struct Shape {
   double missing;     // share of points without coordinates (the missing marker)
   double lattice = 0.0;  // when set: steps of exactly this length along an axis, m
   double y0 = 3500000.0, x0 = 5800000.0;  // centre of the square of 2 km the points stay in, m
+  double beyond = 0.0;  // share of points with a coordinate beyond any cell number: huge or not finite
 };
 
 class PlanarityIndex : public ::testing::TestWithParam<Shape> {
@@ -71,6 +73,11 @@ class PlanarityIndex : public ::testing::TestWithParam<Shape> {
       p.YPTR(k) = y;
       p.XPTR(k) = x;
       if (u01(rng) < sh.missing) p.YPTR(k) = p.XPTR(k) = m->fehlw.KMISS;
+      if (u01(rng) < sh.beyond) {
+        const double out[] = {3e15, -5e16, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+        (u01(rng) < 0.5 ? p.YPTR(k) : p.XPTR(k)) = out[static_cast<int>(u01(rng) * 4) % 4];
+      }
     }
     // Sections along the walk, now and then to a far point; lines of 1 to 5 sections, the
     // consecutive lines sharing end points; one section in ten a spur.
@@ -204,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,
                                            Shape{9, 4000, 0, 0.01, 0.002, 0.001, 7.0},
                                            // Around the origin: cells on both sides of 0.
                                            Shape{10, 3000, 30, 0.02, 0.004, 0.0, 0.0, 0.0, 0.0},
-                                           Shape{11, 3000, 0, 0.02, 0.004, 0.0, 20.0, -300.0, 200.0}));
+                                           Shape{11, 3000, 0, 0.02, 0.004, 0.0, 20.0, -300.0, 200.0},
+                                           // Boxes out of the grid's reach, each met by every query.
+                                           Shape{12, 3000, 30, 0.02, 0.004, 0.0, 0.0, 3500000.0, 5800000.0, 0.01}));
 
 }  // namespace
 }  // namespace tarvo8
