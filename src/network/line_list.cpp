@@ -246,7 +246,7 @@ void GSTLIP(double D, double L, int32_t KA, int32_t KB, int32_t& IPGA, int32_t& 
   }
 }
 
-void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
+void LVZ(Points& pts, Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
          const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, ITERA& itera, HFORM& hform,
          const LABEL& label, const BEZSYS& bezsys, const FEHLW& fehlw, MESSL& messl, Listing& lst,
          const MisclosureLib& lib) {
