@@ -318,6 +318,9 @@ void INIINI(const KAPAZ& kapaz, const ResetExtent& upto, Points& pts, Sections& 
 
 // Widens the extent by the counts a run leaves (and the spur sections it parked in LISQ).
 void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH);
+// Widens the extent to every element, for a run that stopped before it could note its counts:
+// the next reset then clears whatever that run may have written.
+void note_all(ResetExtent& e);
 
 // The entry routine's Model, in static storage, made on the first call: its tables are zero
 // and its key texts blank (the reset values), its blocks as a constructed Model has them; its
