@@ -121,6 +121,8 @@ struct Points {
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
+  // Work table of LVZ: the unknown number of each node point, valid while LUP names the point.
+  Array1<int32_t, kMaxPkt> KPNX;
   // Work table of NORKOR: latitude of each point, degrees, from the first pass of the run.
   Array1<double, kMaxPkt> BPKT;
 
