@@ -78,6 +78,7 @@ struct StepCase {
   int32_t code;
   const char* text;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class StepFailure : public RunFixture, public ::testing::WithParamInterface<StepCase> {
  protected:
