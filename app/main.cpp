@@ -2,25 +2,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "tarvo8/t8gros.h"
 
 namespace {
 
-// Message lines are Latin-1; the terminal gets UTF-8.
-std::string latin1_to_utf8(const char* s, std::size_t n) {
-  std::string out;
+// Message lines are Latin-1; the terminal gets UTF-8. Written byte by byte, so that printing
+// the message of a run that ran out of memory needs no memory.
+void put_latin1_line(const char* s, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      std::putchar(c);
     } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      std::putchar(0xC0 | (c >> 6));
+      std::putchar(0x80 | (c & 0x3F));
     }
   }
-  return out;
+  std::putchar('\n');
 }
 
 void usage(std::FILE* f) {
@@ -64,7 +63,7 @@ int main(int argc, char** argv) {
     std::size_t len = 132;
     const char* line = meld + 132 * i;
     while (len > 0 && line[len - 1] == ' ') --len;
-    if (len > 0) std::printf("%s\n", latin1_to_utf8(line, len).c_str());
+    if (len > 0) put_latin1_line(line, len);
   }
   return static_cast<int>(ierr);
 }

@@ -18,7 +18,11 @@ extern "C" {
  * Latin-1, blank-filled. CINI: path of the INI file, 256 bytes blank-padded.
  * LCINI: bytes of CINI that are read, at most 256 (a shorter path is taken as padded with
  * blanks). LCMELD: below 132, CMELD is 4 lines of LCMELD bytes each, every message line cut
- * to that length; 132 or more keeps 4 x 132 bytes. A null length counts as the full size. */
+ * to that length; 132 or more keeps 4 x 132 bytes. A null length counts as the full size.
+ * Calls are served one at a time: a call made while another one runs (on another thread)
+ * waits until that one has returned. No exception leaves the routine: a run that runs out of
+ * memory ends with IERR 82, one stopped by any other internal failure with 83, its message in
+ * line 1 and every file closed. */
 TARVO8_EXPORT void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const char* CINI,
                           const int32_t* LCINI);
 

@@ -66,6 +66,11 @@ enum ErrorCode : int32_t {
   kWriteError = 92,           // a write, flush or close of an output fails (file named)
   kOutputIsInput = 93,        // an output names an input of the run (both named; nothing opened)
   kOutputsOneFile = 94,       // two outputs name one file (both named; nothing opened)
+
+  // Runs the machine stops, not the input: the entry routine catches the failure, closes
+  // every unit and returns the code.
+  kOutOfMemory = 82,          // the run ran out of memory (an allocation failed)
+  kInternalError = 83,        // any other exception stopped the run
 };
 
 }  // namespace tarvo8

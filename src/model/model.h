@@ -30,6 +30,43 @@ struct PointHashSlot {
 inline constexpr int kPointHashSize = 1 << 17;
 static_assert(kPointHashSize >= 2 * kMaxPkt && (kPointHashSize & (kPointHashSize - 1)) == 0);
 
+// Per-line collections of the line-list header (N is each one's next free position), a work
+// table of LVZK rebuilt for every printed line.
+inline constexpr int32_t kHeadCap = 10;
+struct LineHeadSets {
+  Text<12> CKBEZ[kHeadCap];
+  Text<12> CKBZA[kHeadCap];
+  int32_t NBEZ = 1;
+  int32_t KAUFT[kHeadCap] = {}, KVERM[kHeadCap] = {}, KBEOB[kHeadCap] = {}, KFEHL[kHeadCap] = {},
+          KBELZ[kHeadCap] = {};
+  int32_t NBEO = 1;
+  int32_t KABLE[kHeadCap] = {};
+  int32_t NABL = 1;
+  int32_t KINST[kHeadCap] = {};
+  int32_t NINST = 1;
+  int32_t ILATT[kHeadCap] = {};
+  int32_t NLATT = 1;
+  Text<1> CORRZ[kHeadCap];
+  int32_t NKOR = 1;
+};
+
+// The grid of the planarity check (SCHLPR) over the small section boxes. Buckets per section:
+// with four, most cells of a query find their bucket empty or holding only their own boxes.
+inline constexpr int kCellBucketsPerSection = 4;
+// A small box in the grid, kept with its section so that a query reads its buckets in one
+// sweep instead of fetching four coordinates per candidate from the section tables.
+struct CellBox {
+  double y1, y2, x1, x2;
+  int32_t s;
+};
+// The boxes by bucket, the run of bucket k from start(k) to start(k + 1) - 1, and the last
+// section whose query read each bucket.
+struct CellTable {
+  Array1<int32_t, kCellBucketsPerSection * kMaxStr + 1> start;
+  Array1<int32_t, kCellBucketsPerSection * kMaxStr> read_by;
+  Array1<CellBox, kMaxStr> boxes;
+};
+
 // Points, indexed by point number (order of first appearance in the sections file).
 struct Points {
   Array1<double, kMaxPkt> PPKZ;   // identifier: district * 100000 + point number
@@ -84,6 +121,8 @@ struct Points {
 
   // Work table of LLU: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
+  // Work table of LVZ: the unknown number of each node point, valid while LUP names the point.
+  Array1<int32_t, kMaxPkt> KPNX;
   // Work table of NORKOR: latitude of each point, degrees, from the first pass of the run.
   Array1<double, kMaxPkt> BPKT;
 
@@ -126,6 +165,10 @@ struct Sections {
   Array1<int32_t, kMaxStr> SBBIG;      // sections too far out for the grid, ascending
   Array1<int32_t, kMaxStr> SBBGY;      // sections too large for its cells, by lower y edge
   Array1<int32_t, kMaxStr> SBKND;      // candidate partners j > i of one section i
+  CellTable SBGRD;                     // the grid over the small boxes
+
+  // Work table of the line-list header (LVZK), written by nothing else.
+  LineHeadSets LKOPF;
 
   Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };
@@ -149,6 +192,9 @@ struct Lines {
   Array1<double, kMaxLin> YLSP;    // easting of the line's centroid, m
   Array1<double, kMaxLin> XLSP;    // northing of the line's centroid, m
   Array1<int32_t, kMaxLin> KLSP;   // points averaged into the centroid
+
+  // Work list of the twin-line separation of SCHLVR: the lines ordered by their end points.
+  Array1<int32_t, kMaxLin> LTWIN;
 };
 
 // Nodes, indexed by unknown number (ascending by identifier).
@@ -278,6 +324,9 @@ void INIINI(const KAPAZ& kapaz, const ResetExtent& upto, Points& pts, Sections& 
 
 // Widens the extent by the counts a run leaves (and the spur sections it parked in LISQ).
 void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH);
+// Widens the extent to every element, for a run that stopped before it could note its counts:
+// the next reset then clears whatever that run may have written.
+void note_all(ResetExtent& e);
 
 // The entry routine's Model, in static storage, made on the first call: its tables are zero
 // and its key texts blank (the reset values), its blocks as a constructed Model has them; its

@@ -129,6 +129,10 @@ void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH) {
   e.NINS = std::max({e.NINS, z.NINS, z.NLAT});
 }
 
+void note_all(ResetExtent& e) {
+  e = ResetExtent{kMaxAp, kMaxSchl, kMaxLin, kMaxPkt, kMaxStr, kMaxStr, kMaxKnot, kMaxMst, kMaxBeo, kMaxIns};
+}
+
 Model& entry_model() {
   // Zero-filled static storage of a Model's size: a Model is an aggregate, so the storage
   // holds one, every table element zero. The system maps its pages as a run first touches

@@ -201,7 +201,8 @@ void summary(Listing& lst, const HeadLine* heads, const SCHALT& schalt, const Li
 // entries left from an earlier pass or run need no clearing.
 class NodeIndex {
  public:
-  NodeIndex(const Nodes& nod, int32_t nknot) : nod_(nod), n_(std::clamp<int32_t>(nknot, 0, kMaxKnot)) {
+  NodeIndex(const Nodes& nod, int32_t nknot, Array1<int32_t, kMaxPkt>& at)
+      : nod_(nod), n_(std::clamp<int32_t>(nknot, 0, kMaxKnot)), at_(at) {
     for (int32_t i = 1; i <= n_; ++i) {
       const int32_t K = nod.LUP(i);
       if (K >= 1 && K <= kMaxPkt) at_(K) = i;
@@ -214,9 +215,9 @@ class NodeIndex {
   }
 
  private:
-  static inline Array1<int32_t, kMaxPkt> at_;
   const Nodes& nod_;
   int32_t n_;
+  Array1<int32_t, kMaxPkt>& at_;
 };
 
 // Counts enter the precision figures through single precision.
@@ -246,7 +247,7 @@ void GSTLIP(double D, double L, int32_t KA, int32_t KB, int32_t& IPGA, int32_t& 
   }
 }
 
-void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
+void LVZ(Points& pts, Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
          const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, ITERA& itera, HFORM& hform,
          const LABEL& label, const BEZSYS& bezsys, const FEHLW& fehlw, MESSL& messl, Listing& lst,
          const MisclosureLib& lib) {
@@ -255,7 +256,7 @@ void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix&
   const int32_t land = schalt.LOP(19);
   const int32_t K1RS = zaehl.K1RS;
   Printer pr{hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
-  const NodeIndex node_of(nod, zaehl.NKNOT);
+  const NodeIndex node_of(nod, zaehl.NKNOT, pts.KPNX);
   double run_ssq = 0.0, run_lsq = 0.0;
   int32_t run_nsq = 0, run_nl = 0;
 

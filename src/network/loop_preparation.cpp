@@ -214,29 +214,8 @@ struct Grid {
   }
 };
 
-// A small box in the grid, kept with its section so that a query reads its buckets in one
-// sweep instead of fetching four coordinates per candidate from the section tables.
-struct CellBox {
-  double y1, y2, x1, x2;
-  int32_t s;
-};
-
-// Buckets per section: with four, most cells of a query find their bucket empty or holding
-// only their own boxes.
-constexpr int32_t kBucketsPerSection = 4;
-
-// The grid: its boxes by bucket, the run of bucket k from start(k) to start(k + 1) - 1, and
-// the last section whose query read each bucket.
-struct CellTable {
-  Array1<int32_t, kBucketsPerSection * kMaxStr + 1> start;
-  Array1<int32_t, kBucketsPerSection * kMaxStr> read_by;
-  Array1<CellBox, kMaxStr> boxes;
-};
-
-CellTable& cell_table() {
-  static CellTable t;
-  return t;
-}
+// Buckets per section of the grid (the model's cell table is sized by it).
+constexpr int32_t kBucketsPerSection = kCellBucketsPerSection;
 
 }  // namespace
 
@@ -303,7 +282,7 @@ void separate_twin_lines(Lines& lin, int32_t NLIN) {
   // of end points (then by number) put each pair's lines next to each other, and within a
   // pair the lines are compared as i < j in ascending order, which moves every bearing by the
   // same steps in the same order as comparing all pairs of lines.
-  static Array1<int32_t, kMaxLin> order;
+  auto& order = lin.LTWIN;
   const int32_t nlin = std::clamp<int32_t>(NLIN, 0, kMaxLin);
   auto ends = [&lin](int32_t l) {
     return std::pair{std::min(lin.LLP1(l), lin.LLP2(l)), std::max(lin.LLP1(l), lin.LLP2(l))};
@@ -546,7 +525,7 @@ void SCHLPR(const Points& pts, Sections& sec, Lines& lin, const ZAEHL& zaehl, in
   const double margin = box_margin(pts, sec, n);
   const int32_t nidx = widen_boxes(pts, sec, n, margin);
   const Grid g = grid_for(sec, n, nidx, margin);
-  CellTable& table = cell_table();
+  CellTable& table = sec.SBGRD;
   const OutOfGrid out = count_boxes(sec, n, g, table);
   order_wide_boxes(sec, out.nwide);
   place_boxes(sec, n, g, table);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -44,6 +46,12 @@ int32_t max_unknowns(int32_t MAXA) {
 
 namespace {
 
+RunHook run_hook = nullptr;
+
+void after(RunStep step) {
+  if (run_hook != nullptr) run_hook(step);
+}
+
 void closing_block(Listing& lst) {
   const std::string rule = " " + std::string(111, '*');
   lst.write(" ");
@@ -68,6 +76,7 @@ struct RunValues {
 void read_and_analyse(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
   const SCHALT& s = m.schalt;
   BEOLIS(IERR, CMELD, m.pts, m.sec, m.keys, m.zaehl, m.schalt, m.pbaum, m.kapaz, lst);
+  after(RunStep::BEOLIS);
   if (IERR != 0) return;
   KEYLIS(m.keys, m.zaehl, m.schalt, lst);
   NIPLIS(IERR, CMELD, kUnitSecondary, m.pts, m.ap, m.zaehl, m.schalt, m.bezsys, m.label, m.fehlw, m.pkopf,
@@ -98,6 +107,7 @@ void outputs(int32_t course, Model& m, UnitTable& units, Listing& lst) {
   if (m.schalt.LOP(9) != 0) PAINT(m.pts, m.sec, m.zaehl, m.schalt, m.hform, m.titel, units, m.kanal);
   FEBER(m.sec, m.keys, m.zaehl, m.schalt, m.messl, lst);
   NIPPFI(m.pts, m.sec, m.zaehl, m.schalt, m.hfakt, m.hform, m.titel, units, m.kanal);
+  after(RunStep::NIPPFI);
   NIPZUS(m.pts, m.zaehl, m.schalt, m.bezsys, m.hform, m.fehlw, m.titel, m.kanal, units);
   NIPPRI(m.pts, m.sec, m.zaehl, m.schalt, m.label, m.hform, m.fehlw, lst);
 }
@@ -160,6 +170,7 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
     } else if (final_pass) {
       solution();
     }
+    if (final_pass) after(RunStep::INVPRO);
     // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
     // asked for.
     if (final_pass && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
@@ -215,6 +226,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   ControlBlocks cb{units, m.kanal, m.titel, m.schalt, m.hform, m.hfakt, m.ausgl, m.seikon};
   units.clear_failure();
   STEUER(IERR, CMELD, CINI, kUnitSecondary, kUnitIni, cb, system_clock_now());
+  after(RunStep::STEUER);
   Listing lst{units, m.kanal, m.seikon, m.titel};
   // A file that failed after its open (a line beyond the bound, a read or write error) ends
   // the run at the next of these checks, whatever the step made of it.
@@ -252,13 +264,45 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   }
 }
 
+RunHook set_run_hook(RunHook hook) {
+  const RunHook before = run_hook;
+  run_hook = hook;
+  return before;
+}
+
+namespace {
+
+// A run stopped by an exception: its message in line 1 alone, and in the listing when the
+// listing is open and can still be written; then every unit closed, as after any failure.
+// The next call must find the tables as a reset leaves them, so its reset covers them all.
+void stopped_run(int32_t& IERR, Cmeld& CMELD, Model* m, UnitTable& units, int32_t code, const char* text) {
+  IERR = code;
+  CMELD.blank();
+  set_meld(CMELD, 1, text);
+  if (m != nullptr) {
+    try {
+      if (units.is_output(m->kanal.IOUT)) {
+        Listing lst{units, m->kanal, m->seikon, m->titel};
+        stop_message(CMELD, &lst, text);
+      }
+    } catch (...) {
+      // The message lines hold it all the same.
+    }
+    note_all(m->extent);
+  }
+  units.close_all();
+}
+
+}  // namespace
+
 }  // namespace tarvo8
 
 extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const char* CINI,
                        const int32_t* LCINI) {
   using namespace tarvo8;
-  // The tables live for the life of the library; they are made on the first call.
-  Model& model = entry_model();
+  // One run at a time: the tables and the units are the library's own.
+  static std::mutex serial;
+  const std::lock_guard<std::mutex> lock(serial);
   static UnitTable units;
   Cmeld meld;
   // Only the bytes the caller vouches for are read: a C caller's path may end well before
@@ -267,7 +311,18 @@ extern "C" void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const 
   const int32_t lini = CINI == nullptr ? 0 : LCINI == nullptr ? 256 : std::clamp<int32_t>(*LCINI, 0, 256);
   if (lini > 0) ini.put(1, std::string_view(CINI, static_cast<std::size_t>(lini)));
   int32_t ierr = 0;
-  run(ierr, meld, ini, model, units);
+  // No exception leaves the entry routine: a failed allocation (the unit buffers, the strings
+  // of the listing, the tables' first use) or any other one ends the run with a code.
+  Model* model = nullptr;
+  try {
+    // The tables live for the life of the library; they are made on the first call.
+    model = &entry_model();
+    run(ierr, meld, ini, *model, units);
+  } catch (const std::bad_alloc&) {
+    stopped_run(ierr, meld, model, units, kOutOfMemory, "**** SPEICHER ERSCHOEPFT, LAUF ABGEBROCHEN ****");
+  } catch (...) {
+    stopped_run(ierr, meld, model, units, kInternalError, "**** INTERNER FEHLER, LAUF ABGEBROCHEN ****");
+  }
   if (IERR != nullptr) *IERR = ierr;
   if (CMELD == nullptr) return;
   const int32_t w = LCMELD == nullptr || *LCMELD >= 132 ? 132 : std::max<int32_t>(*LCMELD, 0);

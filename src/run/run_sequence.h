@@ -21,4 +21,16 @@ int32_t max_unknowns(int32_t MAXA);
 
 void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable& units);
 
+// For tests only (no input reaches it): a hook that the run calls right after each of these
+// steps, so that a test can make the run fail there as a machine failure would, by throwing.
+enum class RunStep {
+  STEUER,  // the listing open, its title page and switch listing written
+  BEOLIS,  // the sections read
+  INVPRO,  // in the final pass, the inverse being computed beside the loop steps
+  NIPPFI,  // the register update file written, the procedure point file not yet
+};
+using RunHook = void (*)(RunStep);
+// Sets the hook (nullptr: none); returns the one set before.
+RunHook set_run_hook(RunHook hook);
+
 }  // namespace tarvo8

@@ -50,7 +50,7 @@ void parallel_blocks(int32_t first, int32_t last, int32_t min_block, const Body&
   for (int i = 1; i < parts; ++i) {
     try {
       pool[i] = std::thread([&body, lo = bound(i), hi = bound(i + 1) - 1] { body(lo, hi); });
-    } catch (const std::system_error&) {
+    } catch (...) {  // std::system_error, or std::bad_alloc when not even that can be made
       body(bound(i), bound(i + 1) - 1);
     }
   }
@@ -69,7 +69,7 @@ class Beside {
   explicit Beside(Task task) : task_(std::move(task)) {
     try {
       thread_ = std::thread([this] { task_(); });
-    } catch (const std::system_error&) {
+    } catch (...) {  // as in parallel_blocks
       // left to wait()
     }
   }
@@ -107,7 +107,7 @@ class Crew {
     for (int i = 1; i < want; ++i) {
       try {
         members_[size_ - 1] = std::thread([this] { serve(); });
-      } catch (const std::system_error&) {
+      } catch (...) {  // as in parallel_blocks
         break;
       }
       ++size_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/model.h"
@@ -195,6 +196,58 @@ TEST_F(PlanarityIndexTiny, FewSectionsShareBucketsAndComparePartnersOnce) {
   EXPECT_GT(crossings, 0);
   EXPECT_GT(coincident, 0);
   EXPECT_GT(exchanged_any, 0);
+}
+
+// What one check on a Model gives: IFSCHL, the listing and the bearings.
+struct CheckResult {
+  int32_t IFSCHL = -1;
+  std::string listing;
+  std::vector<double> angl;
+};
+
+CheckResult check_alone(Model& t, const std::string& file) {
+  UnitTable units;
+  EXPECT_EQ(units.open(t.kanal.IOUT, file, OpenStatus::New, true), 0);
+  t.seikon = SEIKON{};
+  Listing lst{units, t.kanal, t.seikon, t.titel};
+  CheckResult r;
+  SCHLPR(t.pts, t.sec, t.lin, t.zaehl, r.IFSCHL, lst);
+  units.close(t.kanal.IOUT);
+  r.listing = read_file(file);
+  for (int32_t i = 1; i <= t.zaehl.NLIN; ++i) {
+    r.angl.push_back(t.lin.ANGL(1, i));
+    r.angl.push_back(t.lin.ANGL(2, i));
+  }
+  return r;
+}
+
+// Two Models checked at once on two threads give what each gives alone: the check keeps its
+// grid in the Model it is given, not in a table of its own.
+TEST_F(PlanarityIndexTiny, TwoModelsAtOnceEachGiveWhatTheyGiveAlone) {
+  const Shape shapes[2] = {Shape{21, 3000, 20, 0.02, 0.004, 0.0}, Shape{22, 4000, 0, 0.01, 0.002, 0.001, 7.0}};
+  std::unique_ptr<Model> models[2];
+  const auto start = std::make_unique<Lines[]>(2);  // the bearings before the check
+  for (int k = 0; k < 2; ++k) {
+    m = std::make_unique<Model>();
+    build(shapes[k]);
+    models[k] = std::move(m);
+    start[k] = models[k]->lin;
+  }
+  CheckResult alone[2], together[2];
+  for (int k = 0; k < 2; ++k) alone[k] = check_alone(*models[k], dir.file("alone" + std::to_string(k) + ".txt"));
+  ASSERT_NE(alone[0].listing, alone[1].listing);
+  for (int k = 0; k < 2; ++k) models[k]->lin = start[k];
+  std::thread threads[2];
+  for (int k = 0; k < 2; ++k) {
+    threads[k] = std::thread(
+        [&, k] { together[k] = check_alone(*models[k], dir.file("together" + std::to_string(k) + ".txt")); });
+  }
+  for (auto& t : threads) t.join();
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(together[k].IFSCHL, alone[k].IFSCHL) << k;
+    EXPECT_EQ(together[k].listing, alone[k].listing) << k;
+    EXPECT_EQ(together[k].angl, alone[k].angl) << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomNetworks, PlanarityIndex,

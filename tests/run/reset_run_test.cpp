@@ -13,137 +13,13 @@
 #include <string>
 
 #include "model/model.h"
-#include "network_generator.h"
-#include "tarvo8/t8gros.h"
-#include "test_support.h"
+#include "run/network_runs.h"
 
 namespace tarvo8 {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::read_file;
-using testing_support::ScratchDir;
-
-// The files a run wrote (path below its folder -> content), with the run's time of day masked:
-// the title line holds it in columns 76 to 80 ("DD-MM-YYYY HH:MM" from column 66 on).
-using Outputs = std::map<std::string, std::string>;
-
-std::string mask_time(std::string text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    if (nl - start >= 80 && text[start + 67] == '-' && text[start + 71] == '-' && text[start + 77] == ':') {
-      text.replace(start + 75, 5, "HH:MM");
-    }
-    start = nl + 1;
-  }
-  return text;
-}
-
-struct Network {
-  fs::path dir;
-  std::string ini;  // as the run is given it: relative to dir
-  std::set<std::string> inputs;
-
-  // Collects and removes everything the last run wrote, so that the next run may create the
-  // files again.
-  Outputs take_outputs() const {
-    Outputs out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      const std::string rel = fs::relative(e.path(), dir).string();
-      if (inputs.count(rel) != 0) continue;
-      out[rel] = mask_time(read_file(e.path().string()));
-    }
-    for (const auto& [rel, text] : out) fs::remove(dir / rel);
-    return out;
-  }
-};
-
-Network snapshot(const fs::path& dir, const std::string& ini) {
-  Network n{dir, ini, {}};
-  for (const auto& e : fs::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file()) n.inputs.insert(fs::relative(e.path(), dir).string());
-  }
-  return n;
-}
-
-struct Result {
-  int32_t ierr = -1;
-  std::string meld;
-  Outputs files;
-};
-
-// One call of the entry routine in this process, from the network's folder.
-Result run_here(const Network& n) {
-  const fs::path old = fs::current_path();
-  fs::current_path(n.dir);
-  char cini[256];
-  std::memset(cini, ' ', sizeof cini);
-  std::memcpy(cini, n.ini.data(), n.ini.size());
-  char meld[4 * 132];
-  const int32_t l1 = 132, l2 = 256;
-  Result r;
-  T8GROS(&r.ierr, meld, &l1, cini, &l2);
-  r.meld.assign(meld, sizeof meld);
-  fs::current_path(old);
-  r.files = n.take_outputs();
-  return r;
-}
-
-// The same run alone: the host program in a process of its own.
-Result run_alone(const Network& n) {
-  const std::string cmd = "cd '" + n.dir.string() + "' && '" TARVO8_HOST_EXE "' '" + n.ini + "' >/dev/null 2>&1";
-  const int st = std::system(cmd.c_str());
-  Result r;
-  r.ierr = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.files = n.take_outputs();
-  return r;
-}
-
-void expect_same(const Result& a, const Result& b, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(a.ierr, b.ierr);
-  ASSERT_EQ(a.files.size(), b.files.size());
-  for (const auto& [name, text] : a.files) {
-    const auto it = b.files.find(name);
-    ASSERT_NE(it, b.files.end()) << name;
-    EXPECT_TRUE(text == it->second) << name << " differs";  // whole files, byte for byte
-  }
-}
-
-// The generated network of about 4000 points (spur sections, loops, connection points), with
-// every result file the demo names as well and the register update file switched on.
-Network large_network(const fs::path& dir) {
-  fs::create_directories(dir);
-  bench::NetworkShape shape;
-  shape.points = 4000;
-  shape.sections = 4400;
-  shape.order = bench::IdOrder::Mixed;
-  shape.control_extra = "7=3";  // the register update file as well
-  bench::NetworkFiles files;
-  EXPECT_TRUE(bench::write_network(dir.string(), shape, files));
-  EXPECT_GT(files.spurs, 10);
-  std::string ini = read_file(files.ini);
-  for (const char* line : {"NAME ERGEBNIS ALT=out/bench_alt.pkt", "NAME ERGEBNIS NEU=out/bench_neu.pkt",
-                           "NAME ERGEBNIS UPR=out/bench.upr", "NAME ERGEBNIS ZEI=out/bench.zei",
-                           "NAME ERGEBNIS SWE=out/bench_swe.pkt"}) {
-    ini += std::string(line) + "\n";
-  }
-  testing_support::write_file(files.ini, ini);
-  fs::create_directories(dir / "out");
-  return snapshot(dir, "bench.ini");
-}
-
-Network demo_network(const fs::path& dir) {
-  fs::create_directories(dir);
-  fs::copy(TARVO8_DEMO_DIR, dir, fs::copy_options::recursive);
-  // Results of an earlier ./run in the source tree are no inputs of this copy.
-  fs::remove_all(dir / "out");
-  fs::create_directories(dir / "out");
-  return snapshot(dir, "demo.ini");
-}
+using namespace testing_support;
 
 TEST(RunsInOneProcess, LargeSmallLargeEachGiveWhatTheyGiveAlone) {
   ScratchDir scratch;
