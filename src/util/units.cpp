@@ -143,6 +143,13 @@ bool has_control_byte(std::string_view name) {
   return false;
 }
 
+bool name_taken(std::string_view name) {
+  char path[PATH_MAX];
+  if (c_name(name, path) != 0 || path[0] == '\0') return false;
+  struct stat st {};
+  return ::lstat(path, &st) == 0;
+}
+
 FileIdentity file_identity(std::string_view name) {
   FileIdentity id;
   char path[PATH_MAX];

@@ -80,6 +80,10 @@ FileIdentity file_identity(std::string_view name);
 // (/dev/null) are never the same.
 bool same_file(std::string_view a, std::string_view b);
 
+// Whether anything has that name (trailing blanks ignored): a file, a folder, or a symbolic
+// link, dangling or not.
+bool name_taken(std::string_view name);
+
 // Whether a name (trailing blanks ignored) holds a byte below 0x20, a NUL above all: no open
 // takes such a name.
 bool has_control_byte(std::string_view name);
