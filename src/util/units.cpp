@@ -313,7 +313,8 @@ int32_t UnitTable::open_result(int unit, Unit& x, const char* path, OpenStatus s
   }
   // A replaced file's permission bits carry over, as they did when it was written in place.
   if (x.guard_fd >= 0) (void)::fchmod(fd, mode);
-  x.temp_shown = folder_of(path) + x.temp.substr(folder_of(x.temp).size());
+  // Messages show a register update file's temporary name in the folder as the INI file spells it.
+  x.temp_shown = status == OpenStatus::NewResult ? folder_of(path) + x.temp.substr(folder_of(x.temp).size()) : x.temp;
   x.fd = fd;
   return 0;
 }
