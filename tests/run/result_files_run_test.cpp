@@ -110,23 +110,19 @@ struct CodeCase {
   std::set<std::string> left;  // what the run leaves besides its inputs
 };
 
+// Point B without coordinates: the run stops with 43 after the analysis.
+void without_coordinates(RunFixture& f, const char* control, const char* key, const char* name) {
+  f.control = control;
+  f.ini[key] = name;
+  f.points[1].E = "";
+  f.points[1].N = "";
+}
+
 const std::vector<CodeCase> kCodes = {
-    {"CoordinatesMissing43",
-     [](RunFixture& f) {
-       f.control = "K 7=2";
-       f.ini["NAME ERGEBNIS NEU"] = "neu.pkt";
-       f.points[1].E = "";
-       f.points[1].N = "";
-     },
+    {"CoordinatesMissing43", [](RunFixture& f) { without_coordinates(f, "K 7=2", "NAME ERGEBNIS NEU", "neu.pkt"); },
      43, {"list.ber"}},
     {"RegisterUpdateFileAt43",
-     [](RunFixture& f) {
-       f.control = "K 7=3";
-       f.ini["NAME ERGEBNIS UPR"] = "neu.upr";
-       f.points[1].E = "";
-       f.points[1].N = "";
-     },
-     43, {"list.ber"}},
+     [](RunFixture& f) { without_coordinates(f, "K 7=3", "NAME ERGEBNIS UPR", "neu.upr"); }, 43, {"list.ber"}},
     {"SupplementaryDataOnly13",
      [](RunFixture& f) {
        f.control = "K 7=3 10=2";
