@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,8 @@ const std::vector<CodeCase> kCodes = {
      0, {"list.ber", "neu.pkt", "netz.zei", "swe.pkt"}},
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
 class ResultFilesAfterACode : public ResultFiles, public ::testing::WithParamInterface<CodeCase> {};
 
 TEST_P(ResultFilesAfterACode, OnlyFinishedResultFilesHaveTheirNames) {
@@ -173,6 +176,8 @@ const std::vector<CutCase> kCuts = {
     {"NetMapFile", "K", "NAME ERGEBNIS ZEI", "netz.zei", 0},
     {"GravityInterpolationFile", "K 40=2", "NAME ERGEBNIS SWE", "swe.pkt", 40},
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class ResultFileCut : public ResultFiles, public ::testing::WithParamInterface<CutCase> {};
 
@@ -223,6 +228,19 @@ std::string mask_date(std::string s) {
   return s;
 }
 
+// The entry routine on `ini` from the folder `dir`, as a child process calls it.
+int32_t call_from(const fs::path& dir, const std::string& ini, char (&meld)[4 * 132]) {
+  if (::chdir(dir.c_str()) != 0) return -1;
+  char cini[256];
+  std::memset(cini, ' ', sizeof cini);
+  std::memcpy(cini, ini.data(), std::min<std::size_t>(ini.size(), 256));
+  const int32_t l1 = 132;
+  const int32_t l2 = 256;
+  int32_t ierr = -1;
+  T8GROS(&ierr, meld, &l1, cini, &l2);
+  return ierr;
+}
+
 // A run in a child process, from the folder `dir`, killed with SIGKILL as soon as `kill_now`
 // says so, unless it has ended by then. Returns the time it ran.
 std::chrono::duration<double> run_child(const fs::path& dir, const std::string& ini,
@@ -231,16 +249,8 @@ std::chrono::duration<double> run_child(const fs::path& dir, const std::string& 
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(99);
-    char cini[256];
-    std::memset(cini, ' ', sizeof cini);
-    std::memcpy(cini, ini.data(), ini.size());
     char meld[4 * 132];
-    const int32_t l1 = 132;
-    const int32_t l2 = 256;
-    int32_t ierr = -1;
-    T8GROS(&ierr, meld, &l1, cini, &l2);
-    ::_exit(ierr == 0 ? 0 : 98);
+    ::_exit(call_from(dir, ini, meld) == 0 ? 0 : 98);
   }
   int st = 0;
   killed = false;
@@ -335,6 +345,67 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
     std::printf("%s: whole run %.2f s, result files of %zu and %zu bytes; %d under their names after a kill\n",
                 switch7, whole_time.count(), whole.begin()->second.size(), whole.rbegin()->second.size(), named);
   }
+}
+
+// The register update file is never overwritten, not even by a run that began meanwhile: a
+// file that appears under its name while the run writes keeps the name, and the run's file
+// stays under its temporary name, which the message names (code 48).
+TEST(ResultFilesOfTwoRuns, RegisterUpdateFileWhoseNameIsTakenMeanwhileStaysUnderItsTemporaryName) {
+  testing_support::ScratchDir scratch;
+  const fs::path dir = scratch.path();
+  bench::NetworkShape shape;
+  shape.points = 4000;
+  shape.sections = 4400;
+  shape.listings = false;
+  shape.control_extra = "7=3";
+  bench::NetworkFiles net;
+  ASSERT_TRUE(bench::write_network(dir.string(), shape, net));
+  testing_support::write_file(net.ini, read_file(net.ini) + "NAME ERGEBNIS UPR=out/netz.upr\n");
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    char meld[4 * 132];
+    const int32_t ierr = call_from(dir, "bench.ini", meld);
+    if (::write(fds[1], meld, sizeof meld) != static_cast<ssize_t>(sizeof meld)) ::_exit(97);
+    ::_exit(ierr >= 0 && ierr < 97 ? ierr : 96);
+  }
+  // As soon as the run has its temporary file, another file takes the name.
+  const auto t0 = std::chrono::steady_clock::now();
+  bool took = false;
+  while (!took && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) {
+    if (temporary_bytes(out) > 0 || !entries(out).empty()) {
+      testing_support::write_file((out / "netz.upr").string(), "ANDERER LAUF\n");
+      took = true;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  char meld[4 * 132];
+  const bool got = ::read(fds[0], meld, sizeof meld) == static_cast<ssize_t>(sizeof meld);
+  ::close(fds[0]);
+  ::close(fds[1]);
+  ASSERT_TRUE(took);
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 48);
+  EXPECT_EQ(std::string(meld, 132), line132(" Die \xDC" "bernahmedatei existiert bereits!"));
+  EXPECT_EQ(std::string(meld + 264, 132), line132(" TARVO nicht \xFC" "berschrieben! (Modul STEUER)"));
+  const std::string line4(meld + 396, 132);
+  const std::string head = " *** ERGEBNIS BLEIBT IN DATEI= out/netz.upr.tarvo8-" + std::to_string(pid) + "-";
+  EXPECT_EQ(line4.substr(0, head.size()), head);
+  EXPECT_EQ(read_file((out / "netz.upr").string()), "ANDERER LAUF\n");
+  // The run's own file, whole, under the name line 4 gives.
+  std::string temp = testing_support::rtrim(line4.substr(31));
+  const std::set<std::string> left = entries(out);
+  ASSERT_EQ(left.size(), 2u);
+  ASSERT_EQ(left.count(temp.substr(4)), 1u) << temp;
+  const std::string kept = read_file((dir / temp).string());
+  EXPECT_EQ(kept.substr(0, 1), "*");
+  EXPECT_GT(kept.size(), 10000u);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The unit table's outputs: opened in place without losing a byte until the first record,
 // compared by the file they reach, locked against another run, and result files that get
 // their name only when kept.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@ namespace tarvo8 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::OtherRun;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
@@ -30,24 +29,6 @@ std::set<std::string> entries(const ScratchDir& d) {
   for (const auto& e : fs::directory_iterator(d.path())) s.insert(e.path().filename().string());
   return s;
 }
-
-// Another open file description of the file, holding its lock as another run would.
-class OtherRun {
- public:
-  explicit OtherRun(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
-    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~OtherRun() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OtherRun(const OtherRun&) = delete;
-  OtherRun& operator=(const OtherRun&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-};
 
 TEST(UnitsOutputs, InPlaceKeepsTheOldBytesUntilTheFirstRecord) {
   ScratchDir d;
