@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -406,6 +407,69 @@ TEST(ResultFilesOfTwoRuns, RegisterUpdateFileWhoseNameIsTakenMeanwhileStaysUnder
   const std::string kept = read_file((dir / temp).string());
   EXPECT_EQ(kept.substr(0, 1), "*");
   EXPECT_GT(kept.size(), 10000u);
+}
+
+// Two runs started together on one listing, of two networks: the one that comes second finds
+// the listing held and ends with 80 having written nothing, so the listing is that of the
+// other run alone (before, both wrote it, and one held NUL bytes where its title page had
+// been).
+TEST(ResultFilesOfTwoRuns, StartedTogetherOneRunsAndTheOtherIsRefused) {
+  testing_support::ScratchDir scratch;
+  const fs::path shared = scratch.path() / "netz.ber";
+  std::string ini[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path dir = scratch.path() / (i == 0 ? "a" : "b");
+    fs::create_directories(dir);
+    bench::NetworkShape shape;
+    shape.points = 4000;
+    shape.sections = 4400;
+    shape.seed = static_cast<uint32_t>(i + 1);
+    bench::NetworkFiles net;
+    ASSERT_TRUE(bench::write_network(dir.string(), shape, net));
+    testing_support::write_file(net.ini, read_file(net.ini) + "NAME ERGEBNIS BER=" + shared.string() + "\n");
+    ini[i] = net.ini;
+  }
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t pids[2];
+  for (int i = 0; i < 2; ++i) {
+    pids[i] = ::fork();
+    if (pids[i] == 0) {
+      ::close(go[1]);
+      char c = 0;
+      (void)::read(go[0], &c, 1);  // both start when the pipe closes
+      char meld[4 * 132];
+      const int32_t ierr = call_from(scratch.path(), ini[i], meld);
+      ::_exit(ierr >= 0 && ierr < 100 ? ierr : 100);
+    }
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  int code[2];
+  for (int i = 0; i < 2; ++i) {
+    int st = 0;
+    ::waitpid(pids[i], &st, 0);
+    code[i] = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  const std::string lst = mask_date(read_file(shared.string()));
+  EXPECT_EQ(lst.find('\0'), std::string::npos);
+  // The listing of each run alone.
+  std::string alone[2];
+  for (int i = 0; i < 2; ++i) {
+    bool killed = false;
+    run_child(scratch.path(), ini[i], [](auto) { return false; }, killed);
+    alone[i] = mask_date(read_file(shared.string()));
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  // Almost always they overlap: one runs, one is refused. One after the other, both run through
+  // and the second one's listing stands.
+  if (code[0] + code[1] == 80) {
+    EXPECT_TRUE(lst == alone[code[0] == 0 ? 0 : 1]);
+  } else {
+    EXPECT_EQ(code[0], 0);
+    EXPECT_EQ(code[1], 0);
+    EXPECT_TRUE(lst == alone[0] || lst == alone[1]);
+  }
 }
 
 }  // namespace
