@@ -1,8 +1,13 @@
 #include "control/control_step.h"
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "control/control_line.h"
 #include "control/error_codes.h"
@@ -34,6 +39,8 @@ RunClock system_clock_now() {
 namespace {
 
 constexpr const char* kSection = "Tarvo";
+constexpr std::string_view kPrimaryKey = "NAME PRIM\xE4" "RE PUNKTDATEI";
+constexpr std::string_view kSecondaryKey = "NAME SEKUND\xE4" "RE PUNKTDATEI";
 constexpr const char* kMon = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
 // Switch value outside lo..hi (negative values count as outside) replaced by `to`.
@@ -41,13 +48,26 @@ void clamp_switch(SCHALT& s, int i, int lo, int hi, int to) {
   if (s.LOP(i) < lo || s.LOP(i) > hi) s.LOP(i) = to;
 }
 
-// The open-failure block: lines 1 to 3.
-void open_failure(Cmeld& CMELD, int32_t iostat, const Text<256>& name) {
+// The INI keys the run may read from its section, in the order it reads them.
+constexpr std::string_view kIniKeys[] = {
+    "NAME STRECKENDATEI", "NAME SCHLUESSELDATEI", "NAME SCHLUESSELDATEITITEL", "DATUM SCHLUESSELDATEITITEL",
+    "NAME PRIM\xE4" "RE PUNKTDATEI", "NAME ERGEBNIS BER", "NAME ERGEBNIS ALT", "NAME ERGEBNIS NEU",
+    "NAME ERGEBNIS UPR", "NAME ERGEBNIS ZEI", "NAME ERGEBNIS SWE", "NAME SEKUND\xE4" "RE PUNKTDATEI",
+};
+
+// A name with a control byte opens no file: line 4 names the key it came from.
+void name_key_line(Cmeld& CMELD, const Text<256>& name, std::string_view key) {
+  if (has_control_byte(name.view())) {
+    set_meld(CMELD, 4, std::string(" *** STEUERZEICHEN IM DATEINAMEN (") + std::string(key) + ")");
+  }
+}
+
+// The open-failure block: lines 1 to 3; line 4 for a name with a control byte.
+void open_failure(Cmeld& CMELD, int32_t iostat, const Text<256>& name, std::string_view key) {
   set_meld(CMELD, 1, " *** SCHWERWIEGENDER EROEFFNUNGSFEHLER IN STEUER **STOP");
   set_meld(CMELD, 2, Rec().A(" *** IOSTAT= ").I(iostat, 5).view());
-  char disp[60];
-  STAUCH(name.data(), 256, disp, 60);
-  set_meld(CMELD, 3, std::string(" *** DATEINAME= ") + std::string(disp, 60));
+  set_meld(CMELD, 3, " *** DATEINAME= " + name60(name));
+  name_key_line(CMELD, name, key);
 }
 
 void read_key(UnitTable& u, int32_t IINI, const char* key, Text<256>& value) {
@@ -76,14 +96,17 @@ class ControlStep {
 
   void run(const Text<256>& CINI, const RunClock& clock) {
     start(clock);
-    if (!open_ini(CINI) || !open_sections() || !read_title_line() || !read_control_line() ||
-        !check_update_with_diagnosis()) {
+    if (!open_ini(CINI) || !check_ini_columns(CINI) || !open_sections() || !read_title_line() ||
+        !read_control_line() || !check_update_with_diagnosis()) {
       return;
     }
     normalise_course_and_height_status();
     set_height_formats();
     read_file_names();
-    if (!check_outputs_apart_from_inputs(CINI) || !open_listing_and_files()) return;
+    if (!check_names_openable() || !check_outputs_apart_from_inputs(CINI) || !check_update_file_free() ||
+        !open_listing_and_files(CINI)) {
+      return;
+    }
     print_title_page_and_first_switches();
     print_limits_and_middle_switches();
     if (!open_secondary()) return;
@@ -97,9 +120,9 @@ class ControlStep {
   }
 
   // An open failure after the listing is open is also listed.
-  void listed_failure(int32_t ios, const Text<256>& name, int32_t code) {
-    open_failure(CMELD_, ios, name);
-    list_meld(lst_, CMELD_, 1, 3);
+  void listed_failure(int32_t ios, const Text<256>& name, std::string_view key, int32_t code) {
+    open_failure(CMELD_, ios, name, key);
+    list_meld(lst_, CMELD_, 1, CMELD_(4).is_blank() ? 3 : 4);
     fail(code);
   }
 
@@ -141,12 +164,24 @@ class ControlStep {
     return false;
   }
 
+  // After 2: a value that GETPRO would cut at column 256 names another file than the one
+  // meant; the run ends before it opens any file by such a name.
+  bool check_ini_columns(const Text<256>& CINI) {
+    const int32_t k = key_beyond_columns(u_, IINI_, kSection, kIniKeys, static_cast<int32_t>(std::size(kIniKeys)));
+    if (k < 0) return true;
+    set_meld(CMELD_, 1, " *** WERT IN DER INI-DATEI LAENGER ALS 256 SPALTEN **STOP");
+    set_meld(CMELD_, 2, std::string(" *** SCHLUESSEL= ") + std::string(kIniKeys[k]));
+    set_meld(CMELD_, 3, " *** DATEINAME= " + name60(CINI));
+    fail(kIniValueTooLong);
+    return false;
+  }
+
   // 3. Sections file.
   bool open_sections() {
     read_key(u_, IINI_, "NAME STRECKENDATEI", f_.strd);
     const int32_t ios = u_.open(b_.kanal.ISTRD, f_.strd.view(), OpenStatus::Existing);
     if (ios == 0) return true;
-    open_failure(CMELD_, ios, f_.strd);
+    open_failure(CMELD_, ios, f_.strd, "NAME STRECKENDATEI");
     fail(kOpenSections);
     return false;
   }
@@ -264,67 +299,123 @@ class ControlStep {
 
   bool procedure_file_wanted() const { return f_.datn(1) != ' ' && !(s_.LOP(2) == 1 && s_.LOP(7) == 2); }
 
+  // The inputs and the outputs of the run by their names; a file the run does not open has a
+  // blank name here. The outputs stand in the order of their opens.
+  std::array<NamedFile, 5> input_files(const Text<256>& CINI) const {
+    return {{{&CINI, "INI-DATEI"},
+             {&f_.strd, "NAME STRECKENDATEI"},
+             {&f_.pktd, kPrimaryKey},
+             {&f_.schl, "NAME SCHLUESSELDATEI"},
+             {s_.LOP(20) != 0 ? &f_.sekd : &none_, kSecondaryKey}}};
+  }
+  std::array<NamedFile, 5> output_files() const {
+    return {{{&f_.ber, "NAME ERGEBNIS BER"},
+             {f_.datu(1) != ' ' ? &f_.datu : &none_, "NAME ERGEBNIS UPR"},
+             {procedure_file_wanted() ? &f_.datn : &none_, s_.LOP(7) == 1 ? "NAME ERGEBNIS ALT" : "NAME ERGEBNIS NEU"},
+             {f_.datz(1) != ' ' ? &f_.datz : &none_, "NAME ERGEBNIS ZEI"},
+             {f_.datl(1) != ' ' ? &f_.datl : &none_, "NAME ERGEBNIS SWE"}}};
+  }
+
+  // After 9: a name with a control byte (a NUL would end it early) opens no file; it ends the
+  // run with the code of its file before any output is touched, its key in line 4.
+  bool check_names_openable() {
+    const std::array<NamedFile, 5> out = output_files();
+    const std::array<NamedFile, 5> in = input_files(none_);
+    // The files of part 10 in their order, and the secondary point file.
+    const std::pair<NamedFile, int32_t> files[] = {
+        {out[0], kOpenListing},     {in[2], kOpenPrimary}, {in[3], kOpenKeyFile}, {out[1], kOpenUpdateFile},
+        {out[2], kOpenProcedureFile}, {out[3], kOpenNetMap}, {out[4], kOpenGravityFile}, {in[4], kOpenSecondary},
+    };
+    for (const auto& [f, code] : files) {
+      if (!has_control_byte(f.name->view())) continue;
+      if (code == kOpenUpdateFile) {
+        update_file_message(CMELD_);
+      } else if (code == kOpenSecondary) {
+        secondary_failure_lines();
+      } else {
+        open_failure(CMELD_, EINVAL, *f.name, f.key);
+      }
+      name_key_line(CMELD_, *f.name, f.key);
+      fail(code);
+      return false;
+    }
+    return true;
+  }
+
   // Before part 10: no output may overwrite an input or another output of the run (a listing
   // named like the register update file would empty it before its own check refuses it).
   bool check_outputs_apart_from_inputs(const Text<256>& CINI) {
-    const Text<256> none;
-    const NamedFile inputs[] = {
-        {&CINI, "INI-DATEI"},
-        {&f_.strd, "NAME STRECKENDATEI"},
-        {&f_.pktd, "NAME PRIM\xE4" "RE PUNKTDATEI"},
-        {&f_.schl, "NAME SCHLUESSELDATEI"},
-        {s_.LOP(20) != 0 ? &f_.sekd : &none, "NAME SEKUND\xE4" "RE PUNKTDATEI"},
-    };
-    const NamedFile outputs[] = {
-        {&f_.ber, "NAME ERGEBNIS BER"},
-        {f_.datu(1) != ' ' ? &f_.datu : &none, "NAME ERGEBNIS UPR"},
-        {procedure_file_wanted() ? &f_.datn : &none, s_.LOP(7) == 1 ? "NAME ERGEBNIS ALT" : "NAME ERGEBNIS NEU"},
-        {f_.datz(1) != ' ' ? &f_.datz : &none, "NAME ERGEBNIS ZEI"},
-        {f_.datl(1) != ' ' ? &f_.datl : &none, "NAME ERGEBNIS SWE"},
-    };
-    return check_outputs_apart(IERR_, CMELD_, inputs, 5, outputs, 5);
+    const std::array<NamedFile, 5> in = input_files(CINI);
+    const std::array<NamedFile, 5> out = output_files();
+    return check_outputs_apart(IERR_, CMELD_, in.data(), 5, out.data(), 5);
   }
 
-  // 10. Listing, input and result files; then the weights and the weight mode.
-  bool open_listing_and_files() {
-    if (const int32_t ios = u_.open(b_.kanal.IOUT, f_.ber.view(), OpenStatus::Either, true); ios != 0) {
-      open_failure(CMELD_, ios, f_.ber);
-      fail(kOpenListing);
-      return false;
-    }
-    if (const int32_t ios = u_.open(b_.kanal.IPKTD, f_.pktd.view(), OpenStatus::Existing); ios != 0) {
-      listed_failure(ios, f_.pktd, kOpenPrimary);
-      return false;
-    }
-    if (const int32_t ios = u_.open(b_.kanal.ISCHD, f_.schl.view(), OpenStatus::Existing); ios != 0) {
-      listed_failure(ios, f_.schl, kOpenKeyFile);
-      return false;
-    }
-    // The register update file is never overwritten.
-    if (f_.datu(1) != ' ' && u_.open(b_.kanal.IDATU, f_.datu.view(), OpenStatus::New) != 0) {
-      set_meld(CMELD_, 1, " Die \xDC" "bernahmedatei existiert bereits!");
-      set_meld(CMELD_, 2, " Sie wird aus Sicherheitsgr\xFC" "nden von");
-      set_meld(CMELD_, 3, " TARVO nicht \xFC" "berschrieben! (Modul STEUER)");
-      fail(kOpenUpdateFile);
-      return false;
-    }
-    if (procedure_file_wanted()) {
-      if (const int32_t ios = u_.open(b_.kanal.IDATN, f_.datn.view(), OpenStatus::Either); ios != 0) {
-        listed_failure(ios, f_.datn, kOpenProcedureFile);
+  // Before part 10: the register update file is never overwritten, and an existing one ends
+  // the run before the listing of the run that wrote it is touched.
+  bool check_update_file_free() {
+    if (f_.datu(1) == ' ' || !name_taken(f_.datu.view())) return true;
+    update_file_message(CMELD_);
+    fail(kOpenUpdateFile);
+    return false;
+  }
+
+  // 10. Listing, input and result files; then the weights and the weight mode. Every output is
+  // opened, compared with the files of the run by the file it reaches, and locked before any
+  // of them loses a byte: the listing keeps its bytes until its first record, and the result
+  // files are written under temporary names. A clash or a lock ends the run at once; the
+  // other failures keep their order: listing, primary point file, key file, result files.
+  bool open_listing_and_files(const Text<256>& CINI) {
+    const KANAL& k = b_.kanal;
+    const std::array<NamedFile, 5> in = input_files(CINI);
+    const FileIdentity ids[5] = {u_.identity(IINI_), u_.identity(k.ISTRD), file_identity(f_.pktd.view()),
+                                 file_identity(f_.schl.view()),
+                                 s_.LOP(20) != 0 ? file_identity(f_.sekd.view()) : FileIdentity{}};
+    const std::array<NamedFile, 5> out = output_files();
+    const int32_t unit[5] = {k.IOUT, k.IDATU, k.IDATN, k.IDATZ, k.IDATL};
+    const OpenStatus status[5] = {OpenStatus::InPlace, OpenStatus::NewResult, OpenStatus::Result, OpenStatus::Result,
+                                  OpenStatus::Result};
+    const int32_t code[5] = {kOpenListing, kOpenUpdateFile, kOpenProcedureFile, kOpenNetMap, kOpenGravityFile};
+    int32_t ios[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+      if (i > 0 && out[i].name->is_blank()) continue;
+      OutputGuard guard{ids, 5};
+      ios[i] = u_.open(unit[i], out[i].name->view(), status[i], i == 0, &guard);
+      if (ios[i] == kOpenLocked) {
+        refuse_output_locked(IERR_, CMELD_, out[i]);
+        return false;
+      }
+      if (ios[i] == kOpenClash && guard.clash_input >= 0) {
+        refuse_output_is_input(IERR_, CMELD_, out[i], in[static_cast<std::size_t>(guard.clash_input)]);
+        return false;
+      }
+      if (ios[i] == kOpenClash) {
+        const int j = static_cast<int>(std::find(unit, unit + 5, guard.clash_unit) - unit);
+        refuse_outputs_one_file(IERR_, CMELD_, out[static_cast<std::size_t>(j < 5 ? j : 0)], out[i]);
+        return false;
+      }
+      if (i == 0 && ios[i] != 0) {
+        open_failure(CMELD_, ios[i], f_.ber, out[0].key);
+        fail(kOpenListing);
         return false;
       }
     }
-    if (f_.datz(1) != ' ') {
-      if (const int32_t ios = u_.open(b_.kanal.IDATZ, f_.datz.view(), OpenStatus::Either); ios != 0) {
-        listed_failure(ios, f_.datz, kOpenNetMap);
-        return false;
-      }
+    if (const int32_t e = u_.open(k.IPKTD, f_.pktd.view(), OpenStatus::Existing); e != 0) {
+      listed_failure(e, f_.pktd, kPrimaryKey, kOpenPrimary);
+      return false;
     }
-    if (f_.datl(1) != ' ') {
-      if (const int32_t ios = u_.open(b_.kanal.IDATL, f_.datl.view(), OpenStatus::Either); ios != 0) {
-        listed_failure(ios, f_.datl, kOpenGravityFile);
-        return false;
+    if (const int32_t e = u_.open(k.ISCHD, f_.schl.view(), OpenStatus::Existing); e != 0) {
+      listed_failure(e, f_.schl, "NAME SCHLUESSELDATEI", kOpenKeyFile);
+      return false;
+    }
+    for (int i = 1; i < 5; ++i) {
+      if (ios[i] == 0) continue;
+      if (code[i] == kOpenUpdateFile) {  // not listed: the listing keeps what it held
+        update_file_message(CMELD_);
+        fail(kOpenUpdateFile);
+      } else {
+        listed_failure(ios[i], *out[i].name, out[i].key, code[i]);
       }
+      return false;
     }
     b_.ausgl.GEWF = s_.LOP(1) != 0 ? 10.0 : 1.0;
     CARB_.put(60, s_.LOP(2) == 0 ? "INDV" : s_.LOP(2) == 1 ? "DIAG" : "ZWNG");
@@ -361,11 +452,16 @@ class ControlStep {
     print_switches_20_21(lst_, s_);
   }
 
+  // The two lines of a secondary point file that cannot be opened.
+  void secondary_failure_lines() {
+    set_meld(CMELD_, 1, " *** SCHWERWIEGENDER EROEFFNUNGSFEHLER IN STEUER **STOP");
+    set_meld(CMELD_, 2, std::string(" *** DATEINAME= ") + std::string(Text<60>("NACHWEISDATEI").view()));
+  }
+
   // 20. Secondary point file.
   bool open_secondary() {
     if (s_.LOP(20) == 0 || u_.open(ISEKD_, f_.sekd.view(), OpenStatus::Existing) == 0) return true;
-    set_meld(CMELD_, 1, " *** SCHWERWIEGENDER EROEFFNUNGSFEHLER IN STEUER **STOP");
-    set_meld(CMELD_, 2, std::string(" *** DATEINAME= ") + std::string(Text<60>("NACHWEISDATEI").view()));
+    secondary_failure_lines();
     list_meld(lst_, CMELD_, 1, 2);
     fail(kOpenSecondary);
     return false;
@@ -390,6 +486,7 @@ class ControlStep {
   Text<100>& CARB_;
   Listing lst_;
   RunFiles f_;
+  const Text<256> none_;  // the name of a file the run does not open
   bool repaired_ = false;
 };
 

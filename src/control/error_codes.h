@@ -59,6 +59,9 @@ enum ErrorCode : int32_t {
   kSectionWithoutStart = 77,  // **2023**: a section whose first point is 0
   kNodeFreePart = 78,         // sections on no line: a part of the network without any node
   kLineSequenceFull = 79,     // line entries and parked spurs exceed MAXSTR
+  kOutputLocked = 80,         // an output is locked by another run (file named; nothing emptied)
+  kIniValueTooLong = 81,      // an INI value has text beyond column 256 (key named; no file but
+                              // the INI file opened)
 
   // Files that fail after their open, and outputs that would destroy a file of the run.
   kLineTooLong = 90,          // an input line longer than 65536 bytes (file and line named)

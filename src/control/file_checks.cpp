@@ -10,13 +10,6 @@
 namespace tarvo8 {
 namespace {
 
-// A file name shortened to 60 characters, as the open-failure block shows it.
-std::string name60(const Text<256>& name) {
-  char disp[60];
-  STAUCH(name.data(), 256, disp, 60);
-  return std::string(disp, 60);
-}
-
 std::string named(std::string_view what, const NamedFile& f) {
   return std::string(" *** ") + std::string(what) + " (" + std::string(f.key) + ")= " + name60(*f.name);
 }
@@ -35,6 +28,39 @@ void refuse(int32_t& IERR, Cmeld& CMELD, int32_t code, std::string_view head, co
 
 }  // namespace
 
+std::string name60(const Text<256>& name) {
+  char disp[60];
+  STAUCH(name.data(), 256, disp, 60);
+  for (char& c : disp) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  }
+  return std::string(disp, 60);
+}
+
+void refuse_output_is_input(int32_t& IERR, Cmeld& CMELD, const NamedFile& out, const NamedFile& in) {
+  refuse(IERR, CMELD, kOutputIsInput,
+         " *** AUSGABEDATEI IST ZUGLEICH EINGABEDATEI: ES WIRD NICHTS GESCHRIEBEN **STOP", named("AUSGABE", out),
+         named("EINGABE", in));
+}
+
+void refuse_outputs_one_file(int32_t& IERR, Cmeld& CMELD, const NamedFile& first, const NamedFile& second) {
+  refuse(IERR, CMELD, kOutputsOneFile,
+         " *** ZWEI AUSGABEDATEIEN SIND DIESELBE DATEI: ES WIRD NICHTS GESCHRIEBEN **STOP", named("AUSGABE", first),
+         named("AUSGABE", second));
+}
+
+void refuse_output_locked(int32_t& IERR, Cmeld& CMELD, const NamedFile& out) {
+  refuse(IERR, CMELD, kOutputLocked,
+         " *** AUSGABEDATEI IST VON EINEM ANDEREN LAUF GESPERRT: ES WIRD NICHTS GESCHRIEBEN **STOP",
+         named("AUSGABE", out), "");
+}
+
+void update_file_message(Cmeld& CMELD) {
+  set_meld(CMELD, 1, " Die \xDC" "bernahmedatei existiert bereits!");
+  set_meld(CMELD, 2, " Sie wird aus Sicherheitsgr\xFC" "nden von");
+  set_meld(CMELD, 3, " TARVO nicht \xFC" "berschrieben! (Modul STEUER)");
+}
+
 bool check_outputs_apart(int32_t& IERR, Cmeld& CMELD, const NamedFile* inputs, int n_inputs,
                          const NamedFile* outputs, int n_outputs) {
   for (int i = 0; i < n_outputs; ++i) {
@@ -42,16 +68,12 @@ bool check_outputs_apart(int32_t& IERR, Cmeld& CMELD, const NamedFile* inputs, i
     if (!given(out)) continue;
     for (int j = 0; j < n_inputs; ++j) {
       if (!given(inputs[j]) || !same_file(out.name->view(), inputs[j].name->view())) continue;
-      refuse(IERR, CMELD, kOutputIsInput,
-             " *** AUSGABEDATEI IST ZUGLEICH EINGABEDATEI: ES WIRD NICHTS GESCHRIEBEN **STOP",
-             named("AUSGABE", out), named("EINGABE", inputs[j]));
+      refuse_output_is_input(IERR, CMELD, out, inputs[j]);
       return false;
     }
     for (int j = i + 1; j < n_outputs; ++j) {
       if (!given(outputs[j]) || !same_file(out.name->view(), outputs[j].name->view())) continue;
-      refuse(IERR, CMELD, kOutputsOneFile,
-             " *** ZWEI AUSGABEDATEIEN SIND DIESELBE DATEI: ES WIRD NICHTS GESCHRIEBEN **STOP",
-             named("AUSGABE", out), named("AUSGABE", outputs[j]));
+      refuse_outputs_one_file(IERR, CMELD, out, outputs[j]);
       return false;
     }
   }
@@ -62,7 +84,9 @@ bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing*
   const UnitFailure& f = units.failure();
   if (f.kind == UnitFailure::None) return false;
   if (IERR == kLineTooLong || IERR == kReadError || IERR == kWriteError) return false;  // reported
+  if (IERR == kOpenUpdateFile && f.kind == UnitFailure::NameTaken) return false;
   const std::string file = " *** DATEINAME= " + name60(f.name);
+  int last = 3;  // the last message line that goes to the listing
   switch (f.kind) {
     case UnitFailure::LongLine:
       refuse(IERR, CMELD, kLineTooLong, " *** ZEILE LAENGER ALS 65536 BYTES IN EINGABEDATEI **STOP", file,
@@ -71,6 +95,14 @@ bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing*
     case UnitFailure::ReadError:
       refuse(IERR, CMELD, kReadError, " *** LESEFEHLER IN EINGABEDATEI **STOP", file,
              std::string(Rec().A(" *** ZEILE= ").I(f.line, 12).A("   IOSTAT= ").I(f.err, 5).view()));
+      break;
+    case UnitFailure::NameTaken:
+      CMELD.blank();
+      update_file_message(CMELD);
+      set_meld(CMELD, 4, " *** ERGEBNIS BLEIBT IN DATEI= " + name60(f.name));
+      IERR = kOpenUpdateFile;
+      STOLIN(CMELD);
+      last = 4;
       break;
     default:
       refuse(IERR, CMELD, kWriteError, " *** SCHREIBFEHLER IN AUSGABEDATEI, DATEI UNVOLLSTAENDIG **STOP", file,
@@ -81,7 +113,7 @@ bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing*
   if (lst != nullptr && f.unit != lst->kanal.IOUT && units.is_output(lst->kanal.IOUT) &&
       units.error(lst->kanal.IOUT) == 0) {
     lst->write(" ");
-    list_meld(*lst, CMELD, 1, 3);
+    list_meld(*lst, CMELD, 1, last);
   }
   return true;
 }

@@ -24,4 +24,11 @@ namespace tarvo8 {
 void GETPRO(UnitTable& units, int32_t unit, std::string_view section, std::string_view key,
             char* value, int32_t width);
 
+// Of keys[0..n_keys-1], the index of the first whose value GETPRO would take from a line that
+// has text other than blanks beyond column 256 (GETPRO would cut it to another name), or -1.
+// The line looked at is GETPRO's: the last of the key's lines in the first section named
+// `section`. Reads the file once; the unit stays open.
+int32_t key_beyond_columns(UnitTable& units, int32_t unit, std::string_view section, const std::string_view* keys,
+                           int32_t n_keys);
+
 }  // namespace tarvo8

@@ -248,10 +248,19 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
     }
   }
 
-  // 8. End. The result files are written out and closed first, so that a failure of one of
-  // them still reaches the listing; the listing's own failure reaches the message lines only.
+  // 8. End. A result file gets its name only when it is whole: when every writer of the
+  // course has run to its end (the code is still 0), or, at code 40, the gravity-interpolation
+  // file that NIPSWE finished. Closing gives a kept file its name unless it failed; every
+  // other result file is removed. The result files are closed first, so that a failure of
+  // one of them still reaches the listing; the listing's own failure reaches the message
+  // lines only.
   note_extent(m.extent, m.zaehl, v.NSTICH);
   const KANAL& k = m.kanal;
+  if (IERR == 0) {
+    for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.keep(unit);
+  } else if (IERR == kGravityFileWritten) {
+    units.keep(k.IDATL);
+  }
   for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.close(unit);
   end_on_file_failure(IERR, CMELD, units, &lst);
   if (IERR == 0) closing_block(lst);

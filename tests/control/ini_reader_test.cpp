@@ -119,6 +119,41 @@ TEST_F(Getpro, EveryCallStartsFromTheBeginning) {
   EXPECT_TRUE(units_.is_open(kIni));
 }
 
+// Which key's value GETPRO would cut: the line it takes (the last of the key's lines in the
+// first matching section) with text other than blanks beyond column 256.
+TEST_F(Getpro, ValuesBeyondColumn256AreFoundOnTheLineGetproTakes) {
+  const std::string_view keys[] = {"A", "B", "C"};
+  const std::string at256 = "B=" + std::string(254, 'v');       // ends in column 256
+  const std::string at257 = "B=" + std::string(255, 'v');       // one column more
+  const std::string blank_tail = at256 + std::string(40, ' ');  // only blanks beyond 256
+  const std::string far = "C" + std::string(250, ' ') + "=x" + std::string(20, ' ') + "y";
+  struct Case {
+    const char* what;
+    std::string content;
+    int32_t want;
+  } const cases[] = {
+      {"within 256 columns", "[Tarvo]\nA=1\n" + at256 + "\n", -1},
+      {"column 257", "[Tarvo]\nA=1\n" + at257 + "\n", 1},
+      {"blanks beyond 256", "[Tarvo]\n" + blank_tail + "\n", -1},
+      {"CRLF line of 256 columns", "[Tarvo]\n" + at256 + "\r\n", -1},
+      {"text far behind the value", "[Tarvo]\n" + far + "\n", 2},
+      {"a later short line wins", "[Tarvo]\n" + at257 + "\nB=kurz\n", -1},
+      {"a later long line wins", "[Tarvo]\nB=kurz\n" + at257 + "\n", 1},
+      {"first of several in key order", "[Tarvo]\n" + far + "\n" + at257 + "\n", 1},
+      {"other section", "[Andere]\n" + at257 + "\n[Tarvo]\nB=1\n", -1},
+      {"second section of that name", "[Tarvo]\nB=1\n[Tarvo]\n" + at257 + "\n", -1},
+      {"key not asked for", "[Tarvo]\nD=" + std::string(300, 'v') + "\n", -1},
+      {"= beyond column 256: no key line", "[Tarvo]\nB" + std::string(260, ' ') + "=v\n", -1},
+  };
+  for (const Case& c : cases) {
+    write_ini(c.content);
+    EXPECT_EQ(key_beyond_columns(units_, kIni, "Tarvo", keys, 3), c.want) << c.what;
+  }
+  // GETPRO itself still reads 256 columns of the long line.
+  write_ini("[Tarvo]\n" + at257 + "\n");
+  EXPECT_EQ(lookup("Tarvo", "B"), padded(std::string(254, 'v'), 256));
+}
+
 TEST_F(Getpro, UnitNotOpenGivesBlank) {
   EXPECT_EQ(lookup("Tarvo", "K", 8), std::string(8, ' '));
 }

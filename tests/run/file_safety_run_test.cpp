@@ -1,5 +1,6 @@
 // Whole runs on hostile file names and failing files: outputs named like inputs or like each
-// other, inputs that are no regular files, lines beyond the bound, read and write errors.
+// other or held by another run, names with control bytes, INI values beyond column 256,
+// inputs that are no regular files, lines beyond the bound, read and write errors.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ namespace {
 
 using testing_support::line132;
 using testing_support::pad;
+using testing_support::OtherRun;
 using testing_support::read_file;
 using testing_support::right;
 using testing_support::RunFixture;
@@ -126,7 +130,139 @@ TEST_P(OutputIdentity, RefusedBeforeAnyOutputIsOpened) {
 INSTANTIATE_TEST_SUITE_P(All, OutputIdentity, ::testing::ValuesIn(kIdentity),
                          [](const auto& info) { return std::string(info.param.name); });
 
+const std::string kOpenBlock = " *** SCHWERWIEGENDER EROEFFNUNGSFEHLER IN STEUER **STOP";
+const std::string kLocked = " *** AUSGABEDATEI IST VON EINEM ANDEREN LAUF GESPERRT: ES WIRD NICHTS GESCHRIEBEN **STOP";
+const std::string kUpr1 = " Die \xDC" "bernahmedatei existiert bereits!";
+const std::string kUpr2 = " Sie wird aus Sicherheitsgr\xFC" "nden von";
+const std::string kUpr3 = " TARVO nicht \xFC" "berschrieben! (Modul STEUER)";
+const std::string kNul(1, '\0');
+std::string control_key(const std::string& key) { return " *** STEUERZEICHEN IM DATEINAMEN (" + key + ")"; }
+
+// A refusal of a second run in the folder of a first one: the first run's files stay as they
+// were, byte for byte, and nothing is added.
+struct RefusalCase {
+  const char* name;
+  std::string control;                                  // of both runs
+  std::map<std::string, std::string> first;             // INI names of the first run beyond the fixture's
+  std::function<void(RunFixture&)> second;              // what the second run changes
+  std::string lock;                                     // a file another run holds during the second run
+  int32_t code;
+  std::vector<std::string> meld;                        // lines 1 to 4
+};
+
+const std::vector<RefusalCase> kRefusals = {
+    {"RegisterUpdateFileExists", "K 7=3", {{"NAME ERGEBNIS UPR", "neu.upr"}}, [](RunFixture&) {}, "", 48,
+     {kUpr1, kUpr2, kUpr3, ""}},
+    {"ListingHeldByAnotherRun", "K", {}, [](RunFixture&) {}, "list.ber", 80,
+     {kLocked, out_line("NAME ERGEBNIS BER", "list.ber"), "", ""}},
+    {"ProcedurePointFileHeldByAnotherRun", "K 7=2", {{"NAME ERGEBNIS NEU", "neu.pkt"}}, [](RunFixture&) {},
+     "neu.pkt", 80, {kLocked, out_line("NAME ERGEBNIS NEU", "neu.pkt"), "", ""}},
+    {"NetMapFileHeldByAnotherRun", "K", {}, [](RunFixture&) {}, "netz.zei", 80,
+     {kLocked, out_line("NAME ERGEBNIS ZEI", "netz.zei"), "", ""}},
+    {"NulInsideTheProcedurePointFileName", "K 7=2", {{"NAME ERGEBNIS NEU", "neu.pkt"}},
+     [](RunFixture& f) { f.ini["NAME ERGEBNIS NEU"] = "neu.pkt" + kNul + "x"; }, "", 49,
+     {kOpenBlock, " *** IOSTAT=    22", dateiname("neu.pkt?x"), control_key("NAME ERGEBNIS NEU")}},
+    {"NulInsideTheListingName", "K", {},
+     [](RunFixture& f) { f.ini["NAME ERGEBNIS BER"] = "list.ber" + kNul + "x"; }, "", 45,
+     {kOpenBlock, " *** IOSTAT=    22", dateiname("list.ber?x"), control_key("NAME ERGEBNIS BER")}},
+    {"TabInsideTheRegisterUpdateFileName", "K 7=3", {},
+     [](RunFixture& f) { f.ini["NAME ERGEBNIS UPR"] = "neu\t.upr"; }, "", 48,
+     {kUpr1, kUpr2, kUpr3, control_key("NAME ERGEBNIS UPR")}},
+    {"ControlByteInsideThePrimaryPointFileName", "K", {},
+     [](RunFixture& f) { f.ini[kPrimKey] = "pkt.txt\x01"; }, "", 46,
+     {kOpenBlock, " *** IOSTAT=    22", dateiname("pkt.txt?"), control_key(kPrimKey)}},
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusals : public RunFixture, public ::testing::WithParamInterface<RefusalCase> {
+ protected:
+  std::map<std::string, std::string> outputs() const {
+    std::map<std::string, std::string> m;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string n = e.path().filename().string();
+      if (n != "run.ini" && n != "strd.txt" && n != "pkt.txt" && n != "key.txt") m[n] = read_file(e.path().string());
+    }
+    return m;
+  }
+};
+
+TEST_P(Refusals, LeaveTheEarlierResultsAsTheyWere) {
+  const RefusalCase& c = GetParam();
+  control = c.control;
+  for (const auto& [k, v] : c.first) ini[k] = v;
+  ASSERT_EQ(run().ierr, 0);
+  const auto before = outputs();
+  ASSERT_EQ(before.count("list.ber"), 1u);
+  ASSERT_GT(before.at("list.ber").size(), 1000u);
+  c.second(*this);
+  write_inputs();
+  RunResult r;
+  if (!c.lock.empty()) {
+    OtherRun other(dir.file(c.lock));
+    ASSERT_TRUE(other.locked());
+    r = call(dir.file("run.ini"));
+  } else {
+    r = call(dir.file("run.ini"));
+  }
+  EXPECT_EQ(r.ierr, c.code);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(r.meld[i], line132(c.meld[static_cast<std::size_t>(i)])) << "line " << i + 1;
+  const auto after = outputs();
+  EXPECT_EQ(after.size(), before.size());  // no file added, no temporary file left
+  for (const auto& [n, text] : before) {
+    ASSERT_EQ(after.count(n), 1u) << n;
+    EXPECT_TRUE(after.at(n) == text) << n << " changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Refusals, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class FileSafety : public RunFixture {};
+
+TEST_F(FileSafety, IniValueBeyondColumn256EndsTheRunBeforeAnyFileIsOpened) {
+  // The listing's value reaches column 257: cut at 256 it would name list.ber, which an
+  // unrelated earlier run wrote.
+  files["list.ber"] = "FREMDE DATEI\n";
+  const std::string lead = "NAME ERGEBNIS BER=list.ber";
+  const std::string value = "list.ber" + std::string(256 - lead.size(), ' ') + "/anders";
+  ini["NAME ERGEBNIS BER"] = value;
+  ini["NAME STRECKENDATEI"] = "fehlt.txt";  // would end the run with 39 if it were opened
+  const RunResult r = run();
+  EXPECT_EQ(r.ierr, 81);
+  EXPECT_EQ(r.meld[0], line132(" *** WERT IN DER INI-DATEI LAENGER ALS 256 SPALTEN **STOP"));
+  EXPECT_EQ(r.meld[1], line132(" *** SCHLUESSEL= NAME ERGEBNIS BER"));
+  EXPECT_EQ(r.meld[2].substr(0, 16), " *** DATEINAME= ");
+  EXPECT_NE(r.meld[2].find("run.ini"), std::string::npos);
+  EXPECT_EQ(r.meld[3], line132(""));
+  EXPECT_EQ(read_file(dir.file("list.ber")), "FREMDE DATEI\n");
+  // Within 256 columns, or only blanks beyond: the run as before.
+  ini["NAME STRECKENDATEI"] = "strd.txt";
+  ini["NAME ERGEBNIS BER"] = "list.ber" + std::string(256 - lead.size(), ' ') + "      ";
+  EXPECT_EQ(run().ierr, 0);
+  EXPECT_TRUE(has_closing_block(listing()));
+  ini["NAME ERGEBNIS BER"] = std::string(256 - 18 - 8, ' ') + "list.ber";  // ends in column 256
+  EXPECT_EQ(run().ierr, 0);
+}
+
+TEST_F(FileSafety, DanglingLinkMakesTwoOutputsOneFile) {
+  // out/l points to out/a.ber, which does not exist yet: the listing and the procedure point
+  // file would be one file, whichever of the two names the link.
+  ::mkdir(dir.file("out").c_str(), 0755);
+  ASSERT_EQ(::symlink("a.ber", dir.file("out/l").c_str()), 0);
+  control = "K 7=2";
+  for (const auto& [ber, neu] : {std::pair<std::string, std::string>{"out/a.ber", "out/l"}, {"out/l", "out/a.ber"}}) {
+    SCOPED_TRACE(ber);
+    ini["NAME ERGEBNIS BER"] = ber;
+    ini["NAME ERGEBNIS NEU"] = neu;
+    const RunResult r = run();
+    EXPECT_EQ(r.ierr, 94);
+    EXPECT_EQ(r.meld[0], line132(kOutTwice));
+    EXPECT_EQ(r.meld[1], line132(out_line("NAME ERGEBNIS BER", ber)));
+    EXPECT_EQ(r.meld[2], line132(out_line("NAME ERGEBNIS NEU", neu)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/a.ber")));
+  }
+}
 
 TEST_F(FileSafety, DevicesAsOutputsAreNoClash) {
   // Nobody wants the listing or the net map: both go to /dev/null, which is no file of the run.
