@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct Century {
   const char* digits;  // columns 1-2 of the title line
   int year;            // the procedure year they stand for
 };
+void PrintTo(const Century& c, std::ostream* os) { *os << c.digits << " -> " << c.year; }
 
 class ProcedureYearRun : public OwnModelRun, public ::testing::WithParamInterface<Century> {
  protected:
