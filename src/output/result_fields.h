@@ -1,5 +1,5 @@
-// Fields that the result files and the final listings share: the year of the procedure from
-// the title line and the nine-column height texts; the walk over the points by identifier
+// Fields that the result files and the final listings share: the century of the procedure
+// year and the nine-column height texts; the walk over the points by identifier
 // comes with data/sorted_walk.h.
 #pragma once
 
@@ -7,27 +7,16 @@
 #include <cmath>
 #include <cstdint>
 
+#include "data/point_file_writers.h"
 #include "data/sorted_walk.h"
 #include "model/model.h"
 #include "util/record.h"
 
 namespace tarvo8 {
 
-// The two digits in columns 1 to 2 of the title line; 0 when they are not a number (the
-// control step has then repaired the line to "00/00").
-inline int32_t title_year_digits(const TITEL& titel) {
-  int32_t yy = 0;
-  if (read_I(titel.CARB.sub(1, 2), yy) != kFieldOk) yy = 0;
-  return yy;
-}
-
-// Century of the procedure year: 19 for the digits 45 to 99, 20 below 45.
-inline int32_t procedure_century(const TITEL& titel) { return title_year_digits(titel) > 44 ? 19 : 20; }
-
-// The procedure year in four digits.
-inline int32_t procedure_year(const TITEL& titel) {
-  return procedure_century(titel) * 100 + title_year_digits(titel);
-}
+// Century of the procedure year, 19 or 20. The year itself (procedure_year) is the point-file
+// writers' own; one rule serves every file that writes it.
+inline int32_t procedure_century(const TITEL& titel) { return procedure_year(titel) / 100; }
 
 // h in the height format FMTH: F(FMTH_W, FMTH_D) followed by blanks to nine columns.
 inline void height_text(double h, const HFORM& hform, Text<9>& out) {

@@ -44,6 +44,8 @@ int32_t max_unknowns(int32_t MAXA) {
   return static_cast<int32_t>(root - 3.0) / 2;
 }
 
+bool compares_path_and_air_line(const SCHALT& schalt) { return schalt.LOP(4) == 0 && schalt.LOP(41) > 1; }
+
 namespace {
 
 RunHook run_hook = nullptr;
@@ -92,7 +94,7 @@ void read_and_analyse(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunVa
   NAEHOE(m.sec, m.pts, m.zaehl, m.fehlw, lst);
   KOOANA(m.pts, m.nod, m.zaehl, m.kapaz, m.schalt, m.bezsys, m.fehlw, v.NMERZ, lst);
   KOOUMF(m.pts, m.zaehl, m.schalt, m.fehlw, v.NMERZ, lst);
-  if (s.LOP(4) == 0 && s.LOP(41) > 1) SERPEN(m.pts, m.sec, m.zaehl, lst);
+  if (compares_path_and_air_line(s)) SERPEN(m.pts, m.sec, m.zaehl, lst);
   if (s.LOP(43) == 1) RAND(m.pts, m.zaehl, m.fehlw, m.randk);
   if (s.LOP(26) == 0 && s.LOP(42) > 0) PUEB(m.pts, m.zaehl, m.fehlw, m.randk, lst);
 }

@@ -19,6 +19,10 @@ inline constexpr int32_t kUnitSecondary = 14;
 // fits into MAXA values.
 int32_t max_unknowns(int32_t MAXA);
 
+// Whether the run compares the measured paths with the air lines (listing section 5): only when
+// switch 4 asks for it (0) and the derived switch 41 says every point has coordinates (2).
+bool compares_path_and_air_line(const SCHALT& schalt);
+
 void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable& units);
 
 // For tests only (no input reaches it): a hook that the run calls right after each of these

@@ -221,5 +221,33 @@ TEST_F(Iteration, PassWithoutChangeNamesPointOne) {
   EXPECT_EQ(listing(), expected);
 }
 
+// A limit below the ten steps the tables hold: the passes stop after that many iterating
+// passes and the final pass, and the message names the limit.
+TEST_F(Iteration, LimitBelowTenStopsAfterThatManySteps) {
+  for (int32_t maxit : {1, 4, 7}) {
+    SCOPED_TRACE(maxit);
+    ASSERT_EQ(units.open(m->kanal.IOUT, dir.file("list.txt"), OpenStatus::Either, true), 0);
+    m->seikon = SEIKON{};
+    m->pts.HPON(1) = 100.0;
+    passes = 0;
+    start(2, 3);
+    m->itera.MAXIT = maxit;
+    run_passes([](int i) { return Pass{{1, 100.0 + 0.0123 * (i + 1)}}; });
+    EXPECT_EQ(passes, maxit + 1);  // iterating passes and the final pass
+    EXPECT_EQ(m->itera.ITNR, maxit);
+    std::vector<std::string> expected = block_head(1);
+    for (int32_t k = 1; k <= maxit; ++k) {
+      char step[96];
+      std::snprintf(step, sizeof step, "%3d. ITERATIONSCHRITT: DH(MAX) =   0.0123 >    0.0010 BEI         100001", k);
+      expected.push_back(step);
+    }
+    expected.push_back("");
+    char limit[96];
+    std::snprintf(limit, sizeof limit, "**** MAXIMALE ANZAHL VON%4d ITERATIONEN UEBERSCHRITTEN ****", maxit);
+    expected.push_back(limit);
+    EXPECT_EQ(listing(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace tarvo8

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -655,6 +656,43 @@ TEST_F(Hub, NineLinesAtANodeFit) {
   // Clockwise from north: the spokes to 11, 12, ..., 19.
   for (int k = 0; k < 9; ++k) EXPECT_EQ(spokes[static_cast<std::size_t>(k)], signed_line(1, 11 + k)) << k;
 }
+
+// The two end points of a section at a distance given in mm: below 1 mm the section has zero
+// length and its points are reported as coincident; from 1 mm on it is a section like others.
+struct EndPointDistance {
+  double mm;
+  double dy, dx;  // m
+  bool coincident;
+};
+void PrintTo(const EndPointDistance& c, std::ostream* os) { *os << c.mm << " mm"; }
+
+class SectionEndPoints : public Planarity, public ::testing::WithParamInterface<EndPointDistance> {};
+
+TEST_P(SectionEndPoints, CoincidentBelowOneMillimetre) {
+  const EndPointDistance& c = GetParam();
+  ASSERT_NEAR(std::hypot(c.dy, c.dx), c.mm / 1000.0, 1e-12);
+  square();
+  at(1005, c.dy, 1000.0 + c.dx);  // by the corner 100001
+  section(100001, 1005, 0.1);
+  section(1005, 100001, -0.1);
+  corners();
+  analyse();
+  EXPECT_EQ(check(), c.coincident ? 1 : 0);
+  const auto l = listing();
+  EXPECT_EQ(count_prefix(l, "****"), c.coincident ? 2 : 0);  // the message and the closing one
+  EXPECT_EQ(find_line(l, coincident("100001", "1005")) != -1, c.coincident);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, SectionEndPoints,
+                         ::testing::Values(EndPointDistance{0.5, 0.0003, 0.0004, true},
+                                           EndPointDistance{0.95, 0.00057, 0.00076, true},
+                                           EndPointDistance{1.05, 0.00063, 0.00084, false},
+                                           EndPointDistance{1.5, 0.0009, 0.0012, false}),
+                         [](const ::testing::TestParamInfo<EndPointDistance>& i) {
+                           const int h = static_cast<int>(i.param.mm * 100.0 + 0.5);  // 0.01 mm
+                           return "Mm" + std::to_string(h / 100) + "_" + std::to_string(h % 100 / 10) +
+                                  std::to_string(h % 10);
+                         });
 
 }  // namespace
 }  // namespace tarvo8

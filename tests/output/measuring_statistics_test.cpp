@@ -331,5 +331,39 @@ TEST_F(Feber, ChainsGiveTheSameListingAsTheScan) {
   EXPECT_EQ(fast, scan);
 }
 
+// Instrument keys of two digits (columns 33-34 of the code F AA II LL) have rows of their own,
+// neither merged with the key of their last digit nor taken from the reading sequence AA.
+TEST_F(Feber, TwoDigitInstrumentKeysHaveTheirOwnRows) {
+  keys({{1, "AMT EINS"}}, {{3, "MEIER"}}, {{1, "NI001"}, {2, "NI002"}, {12, "NI012"}, {21, "NI021"}});
+  sec(0, 1, 3, 1031207, 4.0, 4.0);  // instrument 12 (AA 03, LL 07); Q: 16 / 4 / 4 = 1
+  sec(0, 1, 3, 1010201, 1.0, 2.0);  // instrument 2; Q: 4 / 1 / 4 = 1
+  sec(0, 1, 3, 8452112, 2.5, 9.0);  // instrument 21 (AA 45, LL 12), order 8: an E section
+  sec(0, 1, 3, 1120102, 0.5, 1.0);  // instrument 1 (AA 12); Q: 1 / 0.5 / 4 = 0.5
+  const std::vector<std::string> want = {
+      "(MESSLEISTUNGEN UND) STANDARDABW. DER INSTRUMENTENTYPEN",
+      "",
+      kColHead,
+      pad("NI001", 8) + std::string(26, ' ') + "(   0.50    1    0.00   0)  0.71    1",
+      pad("NI002", 8) + std::string(26, ' ') + "(   1.00    1    0.00   0)  1.00    1",
+      pad("NI012", 8) + std::string(26, ' ') + "(   4.00    1    0.00   0)  1.00    1",
+      pad("NI021", 8) + std::string(26, ' ') + "(   0.00    0    2.50   1)  0.00    0",
+      kDashes,
+      sum_line("      5.50    3    2.50   1"),
+  };
+  for (bool scan : {false, true}) {
+    if (scan) {
+      ASSERT_EQ(units.open(m->kanal.IOUT, dir.file("list.txt"), OpenStatus::Either, true), 0);
+      m->seikon = SEIKON{};
+      FEBER_by_scan(m->sec, m->keys, m->zaehl, m->schalt, m->messl, lst_);
+    } else {
+      run();
+    }
+    const std::vector<std::string> b = body();
+    const auto head = std::find(b.begin(), b.end(), want[0]);
+    ASSERT_NE(head, b.end()) << scan;
+    EXPECT_EQ(std::vector<std::string>(head, b.end()), want) << scan;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo8

@@ -126,5 +126,20 @@ TEST_F(Paint, EmptyUnlessEveryPointHasCoordinates) {
   EXPECT_EQ(f[4], "       -99");
 }
 
+// An official height of the year before the procedure: the whole change is the change of one
+// year; of the procedure year and of the year after it, no rate.
+TEST_F(Paint, ChangePerYearOverOneYear) {
+  const int32_t a = pt(1234900123.0, -7.25, 2018);
+  const int32_t b = pt(1234900124.0, 3.5, 2019);
+  const int32_t c = pt(1234900125.0, 3.5, 2020);
+  section(a, b);
+  section(b, c);
+  const std::vector<std::string> f = file();
+  ASSERT_EQ(f.size(), 11u);
+  EXPECT_EQ(f[4], start("1234900123") + "      -7.3/2018  -7.3/JAHR           ");
+  EXPECT_EQ(f[5], start("1234900124") + "       3.5/2019                      ");
+  EXPECT_EQ(f[6], start("1234900125") + "       3.5/2020                      ");
+}
+
 }  // namespace
 }  // namespace tarvo8

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,19 @@ class PrintedList : public LineListRun {
     c.id = "    1    3";
     c.H = fmt("%9.3f", hc);
     points.push_back(c);
+  }
+  // The final pass's line list once more, with the permissible limits of lib, into the file
+  // `name` of the scratch folder; its lines.
+  std::vector<std::string> list_again(const std::string& name, const MisclosureLib& lib) {
+    Model& m = *model;
+    const std::string path = dir.file(name);
+    EXPECT_EQ(units.open(7, path, OpenStatus::Either, true), 0);
+    Listing lst{units, m.kanal, m.seikon, m.titel};
+    m.itera.ITZUST = 1;
+    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
+        m.fehlw, m.messl, lst, lib);
+    units.close(7);
+    return testing_support::read_lines(path);
   }
   double xa = 0, xb = 0, xc = 0, w1 = 0, w2 = 0;
 };
@@ -497,14 +511,7 @@ TEST_F(PrintedList, MisclosureExactlyOnTheLimitIsNotMarked) {
   for (double limit : {on, wider, beyond}) {
     (w > 0 ? g_zu : g_zl) = limit;
     (w > 0 ? g_zl : g_zu) = -limit;
-    const std::string name = dir.file("again" + std::to_string(++n) + ".ber");
-    ASSERT_EQ(units.open(7, name, OpenStatus::Either, true), 0);
-    Listing lst{units, m.kanal, m.seikon, m.titel};
-    m.itera.ITZUST = 1;
-    LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
-        m.fehlw, m.messl, lst, lib);
-    units.close(7);
-    const auto again = testing_support::read_lines(name);
+    const auto again = list_again("again" + std::to_string(++n) + ".ber", lib);
     int marks = 0;
     for (const auto& l : again) marks += l.find("** V ZU GROSS **") != std::string::npos ? 1 : 0;
     // Only the limit just short of the misclosure marks the line A-B-C; the line A-C is marked
@@ -512,6 +519,59 @@ TEST_F(PrintedList, MisclosureExactlyOnTheLimitIsNotMarked) {
     const double w2 = m.nm.AMA(m.zaehl.K1RS + jc) - m.nm.AMA(m.zaehl.K1RS + ja) - 1.0008;
     const int other = w2 < -std::fabs(limit) / 1000.0 || w2 > std::fabs(limit) / 1000.0 ? 1 : 0;
     EXPECT_EQ(marks, (limit == beyond ? 1 : 0) + other) << n;
+  }
+}
+
+// Limits of the section differences set by the test, by section length.
+std::map<double, std::pair<double, double>> g_section_limits;
+void WSTRSet(const int32_t&, const int32_t&, const double& S, double& ZL, double& ZU, int32_t& IST) {
+  const auto it = g_section_limits.find(S);
+  IST = it == g_section_limits.end() ? 1 : 0;
+  ZL = IST == 0 ? it->second.first : 0.0;
+  ZU = IST == 0 ? it->second.second : 0.0;
+}
+
+TEST_F(PrintedList, SectionDifferenceExactlyOnItsLimitIsNotMarked) {
+  // Forward/backward differences A-B +0.3 mm, B-C -0.7 mm, C-A +0.5 mm.
+  section_records[0] = section_record(1, 1, 1, 2, 50000, 150, 3);
+  section_records[1] = section_record(1, 2, 1, 3, 50000, 200, -7);
+  section_records[2] = section_record(1, 3, 1, 1, -100080, 120, 5);
+  control = "K 40=3 3=0 2=0 8=1";
+  ASSERT_EQ(run_own(), 0) << meld1;
+  Model& m = *model;
+  // The differences as the reader forms them: WS / 10 in single precision, widened.
+  const double ab = static_cast<double>(3.0f / 10.0f), bc = static_cast<double>(-7.0f / 10.0f);
+  ASSERT_EQ(m.sec.DIFF(1), ab);
+  ASSERT_EQ(m.sec.DIFF(2), bc);
+  const double ab_inside = std::nextafter(ab, 0.0), bc_inside = std::nextafter(bc, 0.0);
+  MisclosureLib lib = misclosure_library();
+  lib.WSTR = WSTRSet;
+  const struct {
+    double ab_upper, bc_lower;  // A-B against its upper limit, B-C against its lower one
+    const char* ab_text;
+    const char* bc_text;
+  } cases[] = {{ab, bc, "  3  ", " -7  "},
+               {ab_inside, bc, "  3 *", " -7  "},
+               {ab, bc_inside, "  3  ", " -7 *"},
+               {ab_inside, bc_inside, "  3 *", " -7 *"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n);
+    g_section_limits.clear();
+    g_section_limits[m.sec.WEGS(1)] = {-1.0, c.ab_upper};
+    g_section_limits[m.sec.WEGS(2)] = {c.bc_lower, 1.0};
+    g_section_limits[m.sec.WEGS(3)] = {-1.0, 1.0};  // C-A well inside
+    // The difference column (record columns 22-26) of the point records behind the sections.
+    std::map<std::string, std::string> cff;
+    for (const auto& l : list_again("sections" + std::to_string(++n) + ".ber", lib)) {
+      if (l.size() < 25 || (l.find("ANSCHLUSS") == std::string::npos && l.find("NEUPUNKT") == std::string::npos)) continue;
+      const std::string t = l.substr(20, 5);
+      if (t != std::string(5, ' ')) {
+        EXPECT_TRUE(cff.emplace(t.substr(0, 3), t).second) << l;
+      }
+    }
+    const std::map<std::string, std::string> want = {{"  3", c.ab_text}, {" -7", c.bc_text}, {"  5", "  5  "}};
+    EXPECT_EQ(cff, want);
   }
 }
 
