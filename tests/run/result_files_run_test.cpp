@@ -2,6 +2,7 @@
 // it is whole. A run that ends with a code after the files are open, a write that fails part
 // way and a run killed part way leave none cut under its name, and no temporary file but the
 // killed run's.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -242,16 +243,25 @@ int32_t call_from(const fs::path& dir, const std::string& ini, char (&meld)[4 * 
   return ierr;
 }
 
-// A run in a child process, from the folder `dir`, killed with SIGKILL as soon as `kill_now`
-// says so, unless it has ended by then. Returns the time it ran.
+// A run of the host program (built without sanitizers, so that a network near capacity runs
+// in well under a second) in a child process, from the folder `dir`, killed with SIGKILL as
+// soon as `kill_now` says so, unless it has ended by then. Returns the time it ran.
 std::chrono::duration<double> run_child(const fs::path& dir, const std::string& ini,
                                         const std::function<bool(std::chrono::duration<double>)>& kill_now,
                                         bool& killed) {
+  const std::string host = TARVO8_PLAIN_HOST_EXE;
+  const std::string folder = dir.string();
+  char* const argv[] = {const_cast<char*>(host.c_str()), const_cast<char*>(ini.c_str()), nullptr};
   const auto t0 = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    char meld[4 * 132];
-    ::_exit(call_from(dir, ini, meld) == 0 ? 0 : 98);
+    // Only calls that are safe between fork and exec.
+    const int fd = ::open("/dev/null", O_WRONLY);
+    if (fd < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execv(argv[0], argv);
+    ::_exit(127);
   }
   int st = 0;
   killed = false;
@@ -263,7 +273,7 @@ std::chrono::duration<double> run_child(const fs::path& dir, const std::string& 
       killed = WIFSIGNALED(st);
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   if (!killed) {
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
@@ -293,9 +303,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
     SCOPED_TRACE(switch7);
     const fs::path dir = scratch.path() / (std::string("s") + switch7[2]);
     fs::create_directories(dir);
-    bench::NetworkShape shape;
-    shape.points = 12000;
-    shape.sections = 13200;
+    bench::NetworkShape shape;  // near capacity: 65000 points, up to 68000 sections
     shape.listings = false;
     shape.control_extra = switch7;
     bench::NetworkFiles net;
@@ -333,6 +341,10 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
       fs::remove_all(out);
       fs::create_directories(out);
       run_child(dir, "bench.ini", k.now, killed);
+      // The last kill races with the run's end; the others come well before it.
+      if (&k != &kills[std::size(kills) - 1]) {
+        EXPECT_TRUE(killed);
+      }
       for (const std::string& n : entries(out)) {
         if (is_temporary(n)) {
           EXPECT_TRUE(killed) << n;  // a run that ends removes its temporary files
