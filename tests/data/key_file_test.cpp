@@ -133,7 +133,7 @@ class KeyFileSmallCase : public KeyFile {
     k.MORD(7 + 1) = 1;
     file = key_file({
         {1, {"   7 VERMESSUNGSAMT NORD", "* a comment line", "   8 NOT IN THE NETWORK",
-             " 101 LANDESAMT FUER GEOINFORMATION UND LANDESVERMESSUNG"}},
+             " 101 MUSTERAMT FUER GEOINFORMATION UND LANDESVERMESSUNG"}},
         {2, {"  15 MEIER", "  15 SCHULZE"}},
         {3, {"   0 NI002"}},
         {4, {"  21 WILD GPCL"}},
@@ -151,7 +151,7 @@ TEST_F(KeyFileSmallCase, TextsPerBlockAndKey) {
   const auto& k = m->keys;
   const auto& z = m->zaehl;
   EXPECT_EQ(z.NMEST, 3);
-  EXPECT_EQ(k.CMEST(1), "LANDESAMT FUER GEOINFORMATION UN");  // columns 6-37 only
+  EXPECT_EQ(k.CMEST(1), "MUSTERAMT FUER GEOINFORMATION UN");  // columns 6-37 only
   EXPECT_EQ(k.CMEST(2), "VERMESSUNGSAMT NORD");
   EXPECT_EQ(k.CMEST(3), "N.V.");  // occurs, but the key file lacks it
   EXPECT_EQ(z.NBEO, 1);
@@ -179,7 +179,7 @@ TEST_F(KeyFileSmallCase, ListingLineByLine) {
       "",
       "AUFTRAGGEBER (AG) UND VERMESSUNGSSTELLEN (VMST):",
       "         7 VERMESSUNGSAMT NORD",
-      "       101 LANDESAMT FUER GEOINFORMATION UN",
+      "       101 MUSTERAMT FUER GEOINFORMATION UN",
       "",
       "BEOBACHTER (BEO):",
       "        15 MEIER",
