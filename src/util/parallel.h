@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -19,18 +20,28 @@ namespace tarvo8 {
 // At most this many threads share a loop (the caller's own included).
 inline constexpr int kMaxLoopThreads = 8;
 
-// Threads a loop may use, the caller's own included: the processors this process may run on
-// (as taskset or a container's cpuset leaves them), 1 to kMaxLoopThreads.
-inline int loop_threads() {
+// Processors this process may run on, as taskset or a container's cpuset leaves them (at
+// least 1).
+inline int available_processors() {
   static const int n = [] {
     int cpus = static_cast<int>(std::thread::hardware_concurrency());
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-    return std::clamp(cpus, 1, kMaxLoopThreads);
+    return std::max(cpus, 1);
   }();
   return n;
 }
+
+// Threads a loop may keep busy, its caller's own included, on the given processors while
+// `others` further threads of the process are busy beside it (a thread that waits for it
+// counts for none): the processors left over, 1 to kMaxLoopThreads.
+constexpr int threads_left(int processors, int others) {
+  return std::clamp(processors - std::max(others, 0), 1, kMaxLoopThreads);
+}
+
+// Threads a loop may use, the caller's own included, with `others` threads busy beside it.
+inline int loop_threads(int others = 0) { return threads_left(available_processors(), others); }
 
 // Calls body(lo, hi) on blocks that cover first..last once each, no block shorter than
 // min_block iterations (short loops run plainly on the caller's thread). A thread that cannot
@@ -97,9 +108,10 @@ class Beside {
 // pivot): run(job, parts) has job(part, parts) done for every part 0 to parts - 1 and returns
 // when all are done. The members, the caller included, claim the parts one by one, so a
 // member that the system has not scheduled leaves its parts to the others instead of holding
-// up the job. Between jobs the members wait spinning, then yielding, so a job costs no more
-// than a few microseconds to hand out. A member that cannot be started leaves the crew
-// smaller; a crew of one runs every job on the caller's thread.
+// up the job. Between jobs the members spin for some tens of microseconds, so that the next job
+// of a quick succession costs little to hand out, and then sleep until a job or the end comes,
+// keeping no processor busy; the caller likewise waits for the last parts. A member that cannot be started leaves
+// the crew smaller; a crew of one runs every job on the caller's thread.
 class Crew {
  public:
   explicit Crew(int size) {
@@ -116,7 +128,9 @@ class Crew {
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
   ~Crew() {
-    stop_.store(true, std::memory_order_release);
+    stop_.store(true, std::memory_order_seq_cst);
+    posted_.fetch_add(1, std::memory_order_seq_cst);
+    posted_.notify_all();
     for (int i = 1; i < size_; ++i) members_[i - 1].join();
   }
 
@@ -135,14 +149,33 @@ class Crew {
     done_.store(0, std::memory_order_relaxed);
     const uint64_t generation = (claim_.load(std::memory_order_relaxed) >> 32) + 1;
     claim_.store(generation << 32, std::memory_order_release);
+    // A member that counted itself asleep before this store sees the count here and is woken;
+    // one that counts itself later sees the new job before it sleeps.
+    posted_.store(static_cast<uint32_t>(generation), std::memory_order_seq_cst);
+    if (asleep_.load(std::memory_order_seq_cst) != 0) posted_.notify_all();
     work(generation);
-    for (int spins = 0; done_.load(std::memory_order_acquire) != parts; ++spins) {
-      if (spins > kSpins) std::this_thread::yield();
-    }
+    wait_for_parts(parts);
   }
 
  private:
-  static constexpr int kSpins = 2000;
+  // How long a waiting thread spins before it sleeps: about as long as the caller takes
+  // between the jobs of a quick succession, and far less than a sleep and a wake-up cost.
+  static constexpr std::chrono::microseconds kSpin{50};
+
+  // Spins until ready() holds (true) or the spin time has passed (false).
+  template <class Ready>
+  static bool spin(const Ready& ready) {
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+      for (int i = 0; i < 16; ++i) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+      }
+      if (std::chrono::steady_clock::now() >= end) return false;
+    }
+  }
 
   // Claims and does parts of the job of this generation until none is left.
   void work(uint64_t generation) {
@@ -154,22 +187,44 @@ class Crew {
         continue;
       }
       job_(context_, static_cast<int>(c & 0xffffffffU), parts);
-      done_.fetch_add(1, std::memory_order_acq_rel);
+      // The last part wakes the caller if it went to sleep (the caller's flag and this count
+      // are ordered as the job's count and asleep_ are in run()).
+      if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == parts &&
+          caller_asleep_.load(std::memory_order_seq_cst)) {
+        done_.notify_one();
+      }
       c = claim_.load(std::memory_order_acquire);
     }
   }
 
+  // The caller's wait for the parts that members still do.
+  void wait_for_parts(int parts) {
+    if (spin([&] { return done_.load(std::memory_order_acquire) == parts; })) return;
+    caller_asleep_.store(true, std::memory_order_seq_cst);
+    for (int d = done_.load(std::memory_order_seq_cst); d != parts; d = done_.load(std::memory_order_seq_cst)) {
+      done_.wait(d, std::memory_order_seq_cst);
+    }
+    caller_asleep_.store(false, std::memory_order_relaxed);
+  }
+
+  // A member's wait for the next job (or the end): the value of posted_ once it is not seen.
+  uint32_t next_post(uint32_t seen) {
+    uint32_t now = seen;
+    if (spin([&] { return (now = posted_.load(std::memory_order_acquire)) != seen; })) return now;
+    asleep_.fetch_add(1, std::memory_order_seq_cst);
+    for (now = posted_.load(std::memory_order_seq_cst); now == seen; now = posted_.load(std::memory_order_seq_cst)) {
+      posted_.wait(seen, std::memory_order_seq_cst);
+    }
+    asleep_.fetch_sub(1, std::memory_order_relaxed);
+    return now;
+  }
+
   void serve() {
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     for (;;) {
-      uint64_t now = claim_.load(std::memory_order_acquire) >> 32;
-      for (int spins = 0; now == seen; ++spins) {
-        if (stop_.load(std::memory_order_acquire)) return;
-        if (spins > kSpins) std::this_thread::yield();
-        now = claim_.load(std::memory_order_acquire) >> 32;
-      }
-      seen = now;
-      work(now);
+      seen = next_post(seen);
+      if (stop_.load(std::memory_order_acquire)) return;
+      work(claim_.load(std::memory_order_acquire) >> 32);
     }
   }
 
@@ -179,8 +234,11 @@ class Crew {
   void (*job_)(const void*, int, int) = nullptr;
   const void* context_ = nullptr;
   std::atomic<int> parts_{0};
-  std::atomic<uint64_t> claim_{0};  // generation of the job (high half), next part to claim (low half)
-  std::atomic<int> done_{0};         // parts of the job done
+  std::atomic<uint64_t> claim_{0};   // generation of the job (high half), next part to claim (low half)
+  std::atomic<int> done_{0};          // parts of the job done
+  std::atomic<uint32_t> posted_{0};   // the generation's low half, or a change for the end: what members wait on
+  std::atomic<int> asleep_{0};        // members asleep on posted_ (or about to be)
+  std::atomic<bool> caller_asleep_{false};
   std::atomic<bool> stop_{false};
 };
 
