@@ -108,10 +108,11 @@ class Beside {
 // pivot): run(job, parts) has job(part, parts) done for every part 0 to parts - 1 and returns
 // when all are done. The members, the caller included, claim the parts one by one, so a
 // member that the system has not scheduled leaves its parts to the others instead of holding
-// up the job. Between jobs the members spin for some tens of microseconds, so that the next job
-// of a quick succession costs little to hand out, and then sleep until a job or the end comes,
-// keeping no processor busy; the caller likewise waits for the last parts. A member that cannot be started leaves
-// the crew smaller; a crew of one runs every job on the caller's thread.
+// up the job. Between jobs the members spin for about twenty microseconds, so that the next
+// job of a quick succession costs little to hand out, and then sleep until a job or the end
+// comes, keeping no processor busy; the caller likewise waits for the last parts. A member
+// that cannot be started leaves the crew smaller; a crew of one runs every job on the
+// caller's thread.
 class Crew {
  public:
   explicit Crew(int size) {
@@ -158,9 +159,10 @@ class Crew {
   }
 
  private:
-  // How long a waiting thread spins before it sleeps: about as long as the caller takes
-  // between the jobs of a quick succession, and far less than a sleep and a wake-up cost.
-  static constexpr std::chrono::microseconds kSpin{50};
+  // How long a waiting thread spins before it sleeps: longer than nearly all the pauses the
+  // caller makes between the jobs of a quick succession (the solver's columns: a few
+  // microseconds), so that a sleep and a wake-up are paid only where the jobs pause.
+  static constexpr std::chrono::microseconds kSpin{20};
 
   // Spins until ready() holds (true) or the spin time has passed (false).
   template <class Ready>
