@@ -235,12 +235,14 @@ class Crew {
   // The job: written by the caller before it publishes a generation in claim_, read after.
   void (*job_)(const void*, int, int) = nullptr;
   const void* context_ = nullptr;
-  std::atomic<int> parts_{0};
-  std::atomic<uint64_t> claim_{0};   // generation of the job (high half), next part to claim (low half)
-  std::atomic<int> done_{0};          // parts of the job done
-  std::atomic<uint32_t> posted_{0};   // the generation's low half, or a change for the end: what members wait on
-  std::atomic<int> asleep_{0};        // members asleep on posted_ (or about to be)
+  // Each group of counters on a cache line of its own, so that the claims of a job do not
+  // disturb the members that spin on posted_, nor the count of the parts done the claims.
+  alignas(64) std::atomic<int> parts_{0};
+  std::atomic<uint64_t> claim_{0};  // generation of the job (high half), next part to claim (low half)
+  alignas(64) std::atomic<int> done_{0};  // parts of the job done
   std::atomic<bool> caller_asleep_{false};
+  alignas(64) std::atomic<uint32_t> posted_{0};  // the generation's low half, or a change for the end
+  std::atomic<int> asleep_{0};                   // members asleep on posted_ (or about to be)
   std::atomic<bool> stop_{false};
 };
 
