@@ -140,16 +140,15 @@ class Crew {
   template <class Job>
   void run(const Job& job, int parts) {
     if (parts <= 0) return;
-    if (size_ == 1 || parts == 1) {
+    if (size_ == 1 || parts == 1 || parts > kMaxParts) {
       for (int part = 0; part < parts; ++part) job(part, parts);
       return;
     }
     job_ = [](const void* j, int part, int parts) { (*static_cast<const Job*>(j))(part, parts); };
     context_ = &job;
-    parts_.store(parts, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
-    const uint64_t generation = (claim_.load(std::memory_order_relaxed) >> 32) + 1;
-    claim_.store(generation << 32, std::memory_order_release);
+    const uint64_t generation = ((claim_.load(std::memory_order_relaxed) >> 32) + 1) & 0xffffffffU;
+    claim_.store(generation << 32 | static_cast<uint64_t>(parts) << 16, std::memory_order_release);
     // A member that counted itself asleep before this store sees the count here and is woken;
     // one that counts itself later sees the new job before it sleeps.
     posted_.store(static_cast<uint32_t>(generation), std::memory_order_seq_cst);
@@ -163,6 +162,8 @@ class Crew {
   // caller makes between the jobs of a quick succession (the solver's columns: a few
   // microseconds), so that a sleep and a wake-up are paid only where the jobs pause.
   static constexpr std::chrono::microseconds kSpin{20};
+  // Parts of one job handed out (more are done on the caller's thread alone).
+  static constexpr int kMaxParts = 0xffff;
 
   // Spins until ready() holds (true) or the spin time has passed (false).
   template <class Ready>
@@ -179,16 +180,17 @@ class Crew {
     }
   }
 
-  // Claims and does parts of the job of this generation until none is left.
+  // Claims and does parts of the job of this generation until none is left. The number of
+  // parts comes with the claim, in the same word: a member that looks at a finished job while
+  // the next one is handed out sees its own job's parts, never the next one's.
   void work(uint64_t generation) {
     uint64_t c = claim_.load(std::memory_order_acquire);
-    int parts = parts_.load(std::memory_order_relaxed);
-    while ((c >> 32) == generation && static_cast<int>(c & 0xffffffffU) < parts) {
-      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-        parts = parts_.load(std::memory_order_relaxed);
-        continue;
-      }
-      job_(context_, static_cast<int>(c & 0xffffffffU), parts);
+    for (;;) {
+      const int parts = static_cast<int>((c >> 16) & 0xffffU);
+      const int part = static_cast<int>(c & 0xffffU);
+      if ((c >> 32) != generation || part >= parts) return;
+      if (!claim_.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+      job_(context_, part, parts);
       // The last part wakes the caller if it went to sleep (the caller's flag and this count
       // are ordered as the job's count and asleep_ are in run()).
       if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == parts &&
@@ -237,8 +239,9 @@ class Crew {
   const void* context_ = nullptr;
   // Each group of counters on a cache line of its own, so that the claims of a job do not
   // disturb the members that spin on posted_, nor the count of the parts done the claims.
-  alignas(64) std::atomic<int> parts_{0};
-  std::atomic<uint64_t> claim_{0};  // generation of the job (high half), next part to claim (low half)
+  // Generation of the job (high half), its number of parts (bits 16 to 31), next part to
+  // claim (bits 0 to 15).
+  alignas(64) std::atomic<uint64_t> claim_{0};
   alignas(64) std::atomic<int> done_{0};  // parts of the job done
   std::atomic<bool> caller_asleep_{false};
   alignas(64) std::atomic<uint32_t> posted_{0};  // the generation's low half, or a change for the end

@@ -93,14 +93,14 @@ TEST(LoopThreads, TheProcessorsLeftBesideTheOtherBusyThreadsOneToTheCap) {
   EXPECT_LE(loop_threads(), available_processors());
 }
 
-// Ends the process when the guarded code does not finish in time: a wake-up that was lost
+// Ends the process when the guarded code does not finish in time: a lost part or wake-up
 // would otherwise hang the test until its time limit.
 class Watchdog {
  public:
   explicit Watchdog(const char* what) : thread_([this, what] {
     std::unique_lock<std::mutex> lock(mu_);
     if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-      std::fprintf(stderr, "%s: not done after 60 s, a wake-up was lost\n", what);
+      std::fprintf(stderr, "%s: not done after 60 s (a part or a wake-up was lost)\n", what);
       std::abort();
     }
   }) {}
@@ -119,6 +119,35 @@ class Watchdog {
   bool done_ = false;
   std::thread thread_;
 };
+
+// Jobs of changing sizes, one right after the other: a member still looking at a finished job
+// when the next one is handed out must neither claim a part beyond the finished job's parts
+// nor take a part of the new job twice.
+TEST(Crew, JobsOfChangingSizesHaveEachPartDoneOnce) {
+  const Watchdog guard("Crew.JobsOfChangingSizesHaveEachPartDoneOnce");
+  Crew crew(kMaxLoopThreads);
+  if (crew.size() < 2) GTEST_SKIP() << "no thread could be started beside the caller";
+  const int sizes[] = {2, 9, 3, 16, 5, 12, 2, 7};
+  std::vector<std::atomic<int>> done(16);
+  for (int job = 0; job < 200000; ++job) {
+    const int parts = sizes[job % 8];
+    for (auto& d : done) d.store(0, std::memory_order_relaxed);
+    std::atomic<int> wrong{0};
+    crew.run(
+        [&](int part, int of) {
+          if (of != parts || part < 0 || part >= parts) {
+            wrong++;
+            return;
+          }
+          done[static_cast<std::size_t>(part)]++;
+        },
+        parts);
+    ASSERT_EQ(wrong.load(), 0) << "job " << job << " of " << parts << " parts";
+    for (int part = 0; part < 16; ++part) {
+      ASSERT_EQ(done[static_cast<std::size_t>(part)].load(), part < parts ? 1 : 0) << "job " << job << ", part " << part;
+    }
+  }
+}
 
 // Between jobs the members go to sleep after their spin; a job that comes later must wake
 // every one of them, and the caller, asleep while a member finishes the last part, must be
