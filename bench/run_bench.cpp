@@ -9,7 +9,10 @@
 // process of this program that computes nothing. Counters give the largest resident set of
 // each (max_rss_MiB, measured through /usr/bin/time; -1 without it) beside its time. EditF
 // and EditFExpanded format one F14.3 field by the record writer and by the whole decimal
-// expansion. The ratios of one and the same run are printed at the end.
+// expansion. FinalSolution times the solution of the final pass alone (NORM, the factor, the
+// heights and the inverse) on the same network's tables. WholeRun and FinalSolution also give
+// the processor time of the whole process (user + system, every thread) against their wall
+// time. The ratios of one and the same run are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,19 +20,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "network/line_quantities.h"
+#include "network/normal_equations.h"
 #include "network_generator.h"
 #include "ratio_reporter.h"
+#include "run/run_sequence.h"
+#include "run_support.h"
 #include "scratch_folder.h"
 #include "tarvo8/t8gros.h"
 #include "util/record.h"
+#include "util/units.h"
 
 extern char** environ;
 
@@ -62,6 +72,39 @@ const Capacity& capacity_network() {
   return c;
 }
 
+// Processor time of the whole process so far, user + system over all its threads, in seconds.
+double process_cpu_seconds() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  auto sec = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+  return sec(use.ru_utime) + sec(use.ru_stime);
+}
+
+// Wall and processor time of the timed parts of a benchmark, for its counters.
+class CpuAgainstWall {
+ public:
+  void start() {
+    cpu0_ = process_cpu_seconds();
+    wall0_ = std::chrono::steady_clock::now();
+  }
+  void stop() {
+    cpu_ += process_cpu_seconds() - cpu0_;
+    wall_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0_).count();
+    ++count_;
+  }
+  // cpu_ms: user + system time per iteration; cpu_per_wall: processors kept busy on average.
+  void report(benchmark::State& state) const {
+    if (count_ == 0 || wall_ <= 0.0) return;
+    state.counters["cpu_ms"] = 1e3 * cpu_ / count_;
+    state.counters["cpu_per_wall"] = cpu_ / wall_;
+  }
+
+ private:
+  double cpu0_ = 0.0, cpu_ = 0.0, wall_ = 0.0;
+  std::chrono::steady_clock::time_point wall0_;
+  int count_ = 0;
+};
+
 bool call_entry(const std::string& ini, int32_t& ierr, std::string& msg) {
   char cini[256];
   std::memset(cini, ' ', sizeof cini);
@@ -80,19 +123,97 @@ void WholeRun(benchmark::State& state) {
     state.SkipWithError("cannot write the network");
     return;
   }
+  CpuAgainstWall clock;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove(net.files.listing);
     state.ResumeTiming();
     int32_t ierr = -1;
     std::string msg;
+    clock.start();
     call_entry(net.files.ini, ierr, msg);
+    clock.stop();
     if (ierr != 0) {
       state.SkipWithError(("run ended with code " + std::to_string(ierr) + ": " + msg).c_str());
       return;
     }
   }
   state.counters["listing_MiB"] = static_cast<double>(fs::file_size(net.files.listing)) / (1 << 20);
+  clock.report(state);
+}
+
+// The tables of the capacity network as a run stopped after the adjustment (switch 10 = 1)
+// leaves them, with the profile's bandwidth; made once.
+struct Adjusted {
+  std::unique_ptr<Model> model;
+  int32_t IBW = 0;
+  std::string error;
+};
+
+const Adjusted& adjusted() {
+  static const Adjusted a = [] {
+    Adjusted out;
+    if (scratch_path().empty()) {
+      out.error = "no scratch folder";
+      return out;
+    }
+    const fs::path dir = scratch_path() / "adjusted";
+    fs::create_directories(dir);
+    NetworkShape shape;  // the whole run's network
+    shape.control_extra = "10=1";
+    NetworkFiles files;
+    if (!write_network(dir.string(), shape, files)) {
+      out.error = "cannot write the network";
+      return out;
+    }
+    auto m = std::make_unique<Model>();
+    UnitTable units;
+    Cmeld cmeld;
+    int32_t ierr = -1;
+    run(ierr, cmeld, ini_text(files.ini), *m, units);
+    if (ierr != 0) {
+      out.error = failure(ierr, cmeld);
+      return out;
+    }
+    NPR(m->nod, m->lin, m->zaehl, out.IBW);
+    out.model = std::move(m);
+    return out;
+  }();
+  return a;
+}
+
+// The solution of the final pass: the system built, factored (the factor a former pass kept
+// is dropped first, outside the timing), the heights and the inverse.
+void FinalSolution(benchmark::State& state) {
+  const Adjusted& a = adjusted();
+  if (!a.model) {
+    state.SkipWithError(a.error.c_str());
+    return;
+  }
+  Model& m = work_model();
+  m = *a.model;
+  const int32_t n = m.zaehl.NKNOT;
+  CpuAgainstWall clock;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.nm.kept.NK = 0;
+    state.ResumeTiming();
+    clock.start();
+    double pll = 0.0;
+    int32_t ifsing = 0;
+    NORM(m.nm, m.nod, m.lin, m.ap, m.pts, m.zaehl, pll);
+    INVPRO(m.nm, m.nod, n, 1e-10, a.IBW, ifsing, Solution::FactorOnly);
+    if (ifsing == 0) complete_inverse(m.nm, m.nod, n, a.IBW);
+    clock.stop();
+    if (ifsing != 0) {
+      state.SkipWithError("INVPRO found the matrix singular");
+      return;
+    }
+    benchmark::DoNotOptimize(m.nm.AMA(m.nod.K1I(2) + 1));
+  }
+  state.counters["unknowns"] = n;
+  state.counters["profile"] = m.nod.K1I(n + 1);
+  clock.report(state);
 }
 
 // The listing of one whole run, kept as lines for the floor to write.
@@ -285,6 +406,7 @@ BENCHMARK(DemoProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WholeRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(IOFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FinalSolution)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace tarvo8::bench
@@ -296,6 +418,7 @@ int main(int argc, char** argv) {
       {"WholeRun", "IOFloor", "whole run at capacity / I/O floor (goal: at most 4)"},
       {"DemoProcess", "ProcessStart", "demo process / process start of the host (--version)"},
       {"EditFExpanded", "EditF", "F14.3 field: whole expansion / record writer"},
+      {"FinalSolution", "WholeRun", "solution of the final pass / whole run at capacity"},
   });
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

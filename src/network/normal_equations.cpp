@@ -85,17 +85,21 @@ struct IView {
 constexpr int32_t kSharedColumns = 64;
 
 // The crew that shares the columns of the large pivots, made when the first one comes up, so
-// that small systems never start a thread.
+// that small systems never start a thread; it leaves a processor to each of the `others`
+// threads that are busy beside the solver.
 class Helpers {
  public:
+  explicit Helpers(int32_t others) : others_(others) {}
+
   template <class Job>
   void run(const Job& job) {
-    if (!crew_) crew_.emplace(loop_threads());
+    if (!crew_) crew_.emplace(loop_threads(others_));
     // More parts than members, so that those who come first take over the parts of the late.
     crew_->run(job, 2 * crew_->size());
   }
 
  private:
+  int32_t others_;
   std::optional<Crew> crew_;
 };
 
@@ -348,7 +352,7 @@ bool kept_fits(const KeptFactor& kf, const NormalMatrix& nm, const Nodes& nod, i
 }  // namespace
 
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING, Solution want) {
-  Helpers helpers;
+  Helpers helpers(0);
   const Work w = work_of(nm, nod, n, IBW, helpers);
   KeptFactor& kf = nm.kept;
   const auto size = n >= 1 ? static_cast<std::size_t>(nod.K1I(n + 1)) : 0;
@@ -374,8 +378,8 @@ void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, in
   IFSING = 0;
 }
 
-void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW) {
-  Helpers helpers;
+void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, int32_t others) {
+  Helpers helpers(others);
   invert(work_of(nm, nod, n, IBW, helpers));
 }
 

@@ -25,14 +25,16 @@ enum class Solution { WithInverse, HeightsOnly, FactorOnly };
 // EPS of its unreduced value or to 0. The factor of the matrix is kept in nm.kept: a later call
 // on the same matrix (a new right-hand side) takes it instead of factoring again, with the same
 // results bit for bit. Uses A1H and K1H as work storage. Pivots that reach many columns share
-// them out to a crew of threads (started only for such systems); the results do not depend on
-// the number of threads.
+// them out to a crew of threads (started only for such systems, at most loop_threads() with
+// the caller's); the results do not depend on the number of threads.
 void INVPRO(NormalMatrix& nm, Nodes& nod, int32_t n, double EPS, int32_t IBW, int32_t& IFSING,
             Solution want = Solution::WithInverse);
 
 // The heights and the inverse from a factor that INVPRO left (Solution::FactorOnly): the same
 // values as INVPRO with Solution::WithInverse. Touches AMA and the work vectors A1H, A1F and
-// K1H, reads K1I: a step that touches none of them may run beside it.
-void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW);
+// K1H, reads K1I: a step that touches none of them may run beside it. `others`: the threads
+// kept busy beside it meanwhile (the caller of the thread that runs it, going on with its own
+// steps), each of which leaves its crew a thread smaller.
+void complete_inverse(NormalMatrix& nm, Nodes& nod, int32_t n, int32_t IBW, int32_t others = 0);
 
 }  // namespace tarvo8

@@ -160,22 +160,21 @@ void adjust(int32_t& IERR, Cmeld& CMELD, Model& m, Listing& lst, RunValues& v) {
       IERR = kSingularMatrix;
       return;
     }
-    // The loop steps touch neither the matrix nor the solver's work vectors; the heights and
-    // the inverse, first read by AGLERG, are computed beside them, unless the profile is too
-    // small to be worth a thread.
-    auto solution = [&nm = m.nm, &nod = m.nod, n, ibw = v.IBW] {
-      complete_inverse(nm, nod, n, ibw);
-    };
-    std::optional<Beside<decltype(solution)>> inverse;
-    if (final_pass && m.nod.K1I(n + 1) >= kProfileWorthAThread) {
-      inverse.emplace(solution);
-    } else if (final_pass) {
-      solution();
-    }
-    if (final_pass) after(RunStep::INVPRO);
     // 3. The loops, in the final pass, when every node has coordinates and a loop listing is
     // asked for.
-    if (final_pass && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0)) {
+    const bool loops = final_pass && s.LOP(43) == 1 && (s.LOP(30) == 0 || s.LOP(31) == 0);
+    // The loop steps touch neither the matrix nor the solver's work vectors; the heights and
+    // the inverse, first read by AGLERG, are computed beside them, unless the profile is too
+    // small to be worth a thread. The caller then keeps a processor busy with the loop steps.
+    auto solution = [&nm = m.nm, &nod = m.nod, n, ibw = v.IBW] { complete_inverse(nm, nod, n, ibw, 1); };
+    std::optional<Beside<decltype(solution)>> inverse;
+    if (loops && m.nod.K1I(n + 1) >= kProfileWorthAThread) {
+      inverse.emplace(solution);
+    } else if (final_pass) {
+      complete_inverse(m.nm, m.nod, n, v.IBW);
+    }
+    if (final_pass) after(RunStep::INVPRO);
+    if (loops) {
       SCHLVR(m.sec, m.pts, m.lin, m.zaehl, m.kapaz);
       SCHLPR(m.pts, m.sec, m.lin, m.zaehl, v.IFSCHL, lst);
       if (v.IFSCHL == 0) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, v.IFSCHL, lst);
