@@ -43,6 +43,16 @@ struct PRec {
   std::string SST = "SS ";        // 112-114
   char sep = ';';
 
+  // A height new point in the form the writers give it: P 9, A 8, no height, no status, year 0.
+  PRec& new_point() {
+    P = "9";
+    A = "8";
+    H = "";
+    HST = "";
+    year = "   0";
+    return *this;
+  }
+
   std::string str() const {
     std::string r(114, ' ');
     for (int c : kSepCols) r[static_cast<std::size_t>(c - 1)] = sep;

@@ -120,11 +120,7 @@ struct LineNetwork {
         std::snprintf(h, sizeof h, "%9.3f", p.given);
         r.H = h;
       } else {
-        r.P = "9";
-        r.A = "8";
-        r.H = "";
-        r.HST = "";
-        r.year = "   0";
+        r.new_point();
       }
       f.points.push_back(r);
     }

@@ -57,11 +57,7 @@ class LoopsRun : public RunFixture {
       std::snprintf(buf, sizeof buf, "%9.3f", H);
       p.H = buf;
     } else {
-      p.P = "9";
-      p.A = "8";
-      p.H = "";
-      p.HST = "";
-      p.year = "   0";
+      p.new_point();
     }
     return p;
   }

@@ -211,11 +211,7 @@ PRec p6() {  // 100001: no coordinates here
 PRec p7() {  // 100002: no height
   PRec r;
   r.id = "    1    2";
-  r.P = "9";
-  r.A = "8";
-  r.H = "";
-  r.HST = "";
-  r.year = "   0";
+  r.new_point();
   r.VM = "VB";
   r.name = "NEUPUNKT B";
   r.E = "  3501000.00";

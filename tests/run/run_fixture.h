@@ -114,11 +114,7 @@ class RunFixture : public ::testing::Test {
     PRec b = a;
     b.id = "    1    2";
     b.AP = "  ";
-    b.P = "9";
-    b.A = "8";
-    b.H = "";
-    b.HST = "";
-    b.year = "   0";
+    b.new_point();
     b.name = "NEUPUNKT B";
     b.E = "  3501000.00";
     b.N = "5801000.000";
