@@ -69,6 +69,21 @@ class OtherRun {
   bool locked_ = false;
 };
 
+// The text with the run's date and time masked wherever they stand ("DD-MON-YY HH:MM", as the
+// title line holds them in the listing and in the result files' heads): two runs of one network
+// may be a minute, or a day, apart.
+inline std::string mask_run_clock(std::string s) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i + 15 <= s.size(); ++i) {
+    if (s[i + 2] == '-' && s[i + 6] == '-' && s[i + 9] == ' ' && s[i + 12] == ':' && digit(s[i]) &&
+        digit(s[i + 1]) && digit(s[i + 13]) && digit(s[i + 14])) {
+      s.replace(i, 15, 15, '#');
+      i += 14;
+    }
+  }
+  return s;
+}
+
 // The lines of a file without their newlines.
 inline std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> out;

@@ -19,22 +19,8 @@
 
 namespace tarvo8::testing_support {
 
-// The files a run wrote (path below its folder -> content), with the run's time of day masked:
-// the title line holds it in columns 76 to 80 ("DD-MM-YYYY HH:MM" from column 66 on).
+// The files a run wrote (path below its folder -> content), with the run's date and time masked.
 using Outputs = std::map<std::string, std::string>;
-
-inline std::string mask_time(std::string text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t nl = text.find('\n', start);
-    if (nl == std::string::npos) nl = text.size();
-    if (nl - start >= 80 && text[start + 67] == '-' && text[start + 71] == '-' && text[start + 77] == ':') {
-      text.replace(start + 75, 5, "HH:MM");
-    }
-    start = nl + 1;
-  }
-  return text;
-}
 
 struct Network {
   std::filesystem::path dir;
@@ -50,7 +36,7 @@ struct Network {
       if (!e.is_regular_file()) continue;
       const std::string rel = fs::relative(e.path(), dir).string();
       if (inputs.count(rel) != 0) continue;
-      out[rel] = mask_time(read_file(e.path().string()));
+      out[rel] = mask_run_clock(read_file(e.path().string()));
     }
     for (const auto& [rel, text] : out) fs::remove(dir / rel);
     return out;

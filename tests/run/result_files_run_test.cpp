@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::line132;
+using testing_support::mask_run_clock;
 using testing_support::pad;
 using testing_support::read_file;
 using testing_support::RunFixture;
@@ -217,19 +218,6 @@ TEST_P(ResultFileCut, AWriteThatFailsPartWayLeavesNoFileUnderItsName) {
 INSTANTIATE_TEST_SUITE_P(All, ResultFileCut, ::testing::ValuesIn(kCuts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The text with the run's date and time ("DD-MON-YY HH:MM" of the title line) masked.
-std::string mask_date(std::string s) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i + 15 <= s.size(); ++i) {
-    if (s[i + 2] == '-' && s[i + 6] == '-' && s[i + 9] == ' ' && s[i + 12] == ':' && digit(s[i]) &&
-        digit(s[i + 1]) && digit(s[i + 13]) && digit(s[i + 14])) {
-      s.replace(i, 15, 15, '#');
-      i += 14;
-    }
-  }
-  return s;
-}
-
 // The entry routine on `ini` from the folder `dir`, as a child process calls it.
 int32_t call_from(const fs::path& dir, const std::string& ini, char (&meld)[4 * 132]) {
   if (::chdir(dir.c_str()) != 0) return -1;
@@ -315,7 +303,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
     bool killed = false;
     const auto whole_time = run_child(dir, "bench.ini", [](auto) { return false; }, killed);
     std::map<std::string, std::string> whole;
-    for (const std::string& n : entries(out)) whole[n] = mask_date(read_file((out / n).string()));
+    for (const std::string& n : entries(out)) whole[n] = mask_run_clock(read_file((out / n).string()));
     ASSERT_EQ(whole.size(), 2u);
 
     struct Kill {
@@ -351,7 +339,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
           continue;
         }
         ASSERT_EQ(whole.count(n), 1u) << n;
-        EXPECT_TRUE(mask_date(read_file((out / n).string())) == whole[n]) << n << " is cut";
+        EXPECT_TRUE(mask_run_clock(read_file((out / n).string())) == whole[n]) << n << " is cut";
         named += killed ? 1 : 0;
       }
     }
@@ -463,14 +451,14 @@ TEST(ResultFilesOfTwoRuns, StartedTogetherOneRunsAndTheOtherIsRefused) {
     ::waitpid(pids[i], &st, 0);
     code[i] = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
-  const std::string lst = mask_date(read_file(shared.string()));
+  const std::string lst = mask_run_clock(read_file(shared.string()));
   EXPECT_EQ(lst.find('\0'), std::string::npos);
   // The listing of each run alone.
   std::string alone[2];
   for (int i = 0; i < 2; ++i) {
     bool killed = false;
     run_child(scratch.path(), ini[i], [](auto) { return false; }, killed);
-    alone[i] = mask_date(read_file(shared.string()));
+    alone[i] = mask_run_clock(read_file(shared.string()));
   }
   ASSERT_NE(alone[0], alone[1]);
   // Almost always they overlap: one runs, one is refused. One after the other, both run through

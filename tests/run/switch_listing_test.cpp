@@ -14,6 +14,7 @@ namespace {
 using testing_support::line132;
 using testing_support::pad;
 using testing_support::rtrim;
+using testing_support::mask_run_clock;
 using testing_support::read_file;
 using testing_support::RunFixture;
 using testing_support::RunResult;
@@ -247,12 +248,9 @@ TEST_F(SwitchListing, LoopProtocolSwitchOneHasItsOwnLine) {
   EXPECT_GE(findrec(lst, "0PROTOKOLL DER SCHLEIFENBERECHNUNG ?        NEIN 31=1"), 0);
 }
 
-// Everything but the run's time of day, which may move on between two runs: the title line
-// (in every page head and in the closing block) holds it in its columns 76 to 80.
+// Everything but the run's date and time, which may move on between two runs.
 std::vector<std::string> without_time(std::vector<std::string> lst) {
-  for (auto& l : lst) {
-    if (l.size() >= 80 && l[67] == '-' && l[71] == '-' && l[77] == ':') l.replace(75, 5, "HH:MM");
-  }
+  for (auto& l : lst) l = mask_run_clock(l);
   return lst;
 }
 
