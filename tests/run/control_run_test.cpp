@@ -64,14 +64,17 @@ std::string today() {
 class ControlRun : public RunFixture {};
 
 TEST_F(ControlRun, TitleLineColumns) {
+  const std::string day_before = today();
   const RunResult r = run();
+  const std::string day_after = today();
   ASSERT_EQ(r.ierr, 0) << r.meld[0];
   const std::string carb = carb_of(listing());
   EXPECT_EQ(carb.substr(0, 56), pad("19/07 TESTNETZ NORD", 56));
   EXPECT_EQ(carb.substr(56, 3), "   ");
   EXPECT_EQ(carb.substr(59, 4), "ZWNG");
   EXPECT_EQ(carb.substr(63, 2), "  ");
-  EXPECT_EQ(carb.substr(65, 9), today());
+  // The run may have begun on the day before.
+  EXPECT_TRUE(carb.substr(65, 9) == day_before || carb.substr(65, 9) == day_after) << carb.substr(65, 9);
   EXPECT_EQ(carb[74], ' ');
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(carb[75])) && std::isdigit(static_cast<unsigned char>(carb[76])) &&
               carb[77] == ':' && std::isdigit(static_cast<unsigned char>(carb[78])))
