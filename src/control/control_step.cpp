@@ -51,8 +51,8 @@ void clamp_switch(SCHALT& s, int i, int lo, int hi, int to) {
 // The INI keys the run may read from its section, in the order it reads them.
 constexpr std::string_view kIniKeys[] = {
     "NAME STRECKENDATEI", "NAME SCHLUESSELDATEI", "NAME SCHLUESSELDATEITITEL", "DATUM SCHLUESSELDATEITITEL",
-    "NAME PRIM\xE4" "RE PUNKTDATEI", "NAME ERGEBNIS BER", "NAME ERGEBNIS ALT", "NAME ERGEBNIS NEU",
-    "NAME ERGEBNIS UPR", "NAME ERGEBNIS ZEI", "NAME ERGEBNIS SWE", "NAME SEKUND\xE4" "RE PUNKTDATEI",
+    kPrimaryKey, "NAME ERGEBNIS BER", "NAME ERGEBNIS ALT", "NAME ERGEBNIS NEU",
+    "NAME ERGEBNIS UPR", "NAME ERGEBNIS ZEI", "NAME ERGEBNIS SWE", kSecondaryKey,
 };
 
 // A name with a control byte opens no file: line 4 names the key it came from.
@@ -70,7 +70,7 @@ void open_failure(Cmeld& CMELD, int32_t iostat, const Text<256>& name, std::stri
   name_key_line(CMELD, name, key);
 }
 
-void read_key(UnitTable& u, int32_t IINI, const char* key, Text<256>& value) {
+void read_key(UnitTable& u, int32_t IINI, std::string_view key, Text<256>& value) {
   GETPRO(u, IINI, kSection, key, value.data(), 256);
 }
 
@@ -287,14 +287,14 @@ class ControlStep {
     read_key(u_, IINI_, "NAME SCHLUESSELDATEI", f_.schl);
     read_key(u_, IINI_, "NAME SCHLUESSELDATEITITEL", f_.schlt);
     GETPRO(u_, IINI_, kSection, "DATUM SCHLUESSELDATEITITEL", f_.schld.data(), 19);
-    read_key(u_, IINI_, "NAME PRIM\xE4" "RE PUNKTDATEI", f_.pktd);
+    read_key(u_, IINI_, kPrimaryKey, f_.pktd);
     read_key(u_, IINI_, "NAME ERGEBNIS BER", f_.ber);
     if (s_.LOP(7) == 1) read_key(u_, IINI_, "NAME ERGEBNIS ALT", f_.datn);
     if (s_.LOP(7) == 2) read_key(u_, IINI_, "NAME ERGEBNIS NEU", f_.datn);
     if (s_.LOP(7) == 3) read_key(u_, IINI_, "NAME ERGEBNIS UPR", f_.datu);
     if (s_.LOP(9) != 0 || s_.LOP(10) == 3) read_key(u_, IINI_, "NAME ERGEBNIS ZEI", f_.datz);
     if (s_.LOP(3) == 2) read_key(u_, IINI_, "NAME ERGEBNIS SWE", f_.datl);
-    if (s_.LOP(20) != 0) read_key(u_, IINI_, "NAME SEKUND\xE4" "RE PUNKTDATEI", f_.sekd);
+    if (s_.LOP(20) != 0) read_key(u_, IINI_, kSecondaryKey, f_.sekd);
   }
 
   bool procedure_file_wanted() const { return f_.datn(1) != ' ' && !(s_.LOP(2) == 1 && s_.LOP(7) == 2); }
