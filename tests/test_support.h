@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,10 +85,9 @@ inline std::string mask_run_clock(std::string s) {
   return s;
 }
 
-// The lines of a file without their newlines.
-inline std::vector<std::string> read_lines(const std::string& path) {
+// The lines of a text without their newlines.
+inline std::vector<std::string> split_lines(const std::string& content) {
   std::vector<std::string> out;
-  std::string content = read_file(path);
   std::size_t start = 0;
   while (start < content.size()) {
     std::size_t nl = content.find('\n', start);
@@ -96,6 +96,16 @@ inline std::vector<std::string> read_lines(const std::string& path) {
     start = nl + 1;
   }
   return out;
+}
+
+// The lines of a file without their newlines.
+inline std::vector<std::string> read_lines(const std::string& path) { return split_lines(read_file(path)); }
+
+// The names in a folder.
+inline std::set<std::string> folder_entries(const std::filesystem::path& dir) {
+  std::set<std::string> s;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) s.insert(e.path().filename().string());
+  return s;
 }
 
 }  // namespace tarvo8::testing_support

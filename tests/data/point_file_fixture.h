@@ -43,7 +43,7 @@ struct PRec {
   std::string SST = "SS ";        // 112-114
   char sep = ';';
 
-  // A height new point in the form the writers give it: P 9, A 8, no height, no status, year 0.
+  // A height new point as the fixtures' point files hold it: P 9, A 8, no height, no status, year 0.
   PRec& new_point() {
     P = "9";
     A = "8";

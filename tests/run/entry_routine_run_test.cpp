@@ -8,7 +8,6 @@
 #include <latch>
 #include <new>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 
-constexpr const char* kOutOfMemoryText = "**** SPEICHER ERSCHOEPFT, LAUF ABGEBROCHEN ****";
 constexpr const char* kInternalText = "**** INTERNER FEHLER, LAUF ABGEBROCHEN ****";
 
 // The step that fails, and what it throws.
@@ -64,13 +62,6 @@ int open_files() {
   return n;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
 struct StepCase {
   const char* name;
   RunStep step;
@@ -98,7 +89,7 @@ TEST_P(StepFailure, EndsWithItsCodeEveryFileClosedAndTheNextRunIsWhole) {
   ASSERT_EQ(normal.ierr, 0) << normal.meld[0];
   const Outputs whole = take_outputs();
   ASSERT_EQ(whole.count("list.ber"), 1u);
-  const std::vector<std::string> full = lines_of(whole.at("list.ber"));
+  const std::vector<std::string> full = testing_support::split_lines(whole.at("list.ber"));
 
   const int files_before = open_files();
   RunResult failed;
@@ -113,7 +104,7 @@ TEST_P(StepFailure, EndsWithItsCodeEveryFileClosedAndTheNextRunIsWhole) {
   // The listing as far as the run came, then an empty line and the message.
   const Outputs cut = take_outputs();
   ASSERT_EQ(cut.count("list.ber"), 1u);
-  const std::vector<std::string> lst = lines_of(cut.at("list.ber"));
+  const std::vector<std::string> lst = testing_support::split_lines(cut.at("list.ber"));
   ASSERT_GE(lst.size(), 3u);
   EXPECT_EQ(lst.back(), c.text);
   EXPECT_EQ(lst[lst.size() - 2], "");
@@ -174,7 +165,7 @@ TEST(StoppedRun, TheRunsAfterItGiveWhatTheyGiveAlone) {
   EXPECT_EQ(stopped.ierr, 82);
   EXPECT_EQ(stopped.meld.substr(0, 132), line132(kOutOfMemoryText));
   ASSERT_EQ(stopped.files.count("bench.ber"), 1u);
-  const std::vector<std::string> lst = lines_of(stopped.files.at("bench.ber"));
+  const std::vector<std::string> lst = testing_support::split_lines(stopped.files.at("bench.ber"));
   ASSERT_GE(lst.size(), 2u);
   EXPECT_EQ(lst.back(), kOutOfMemoryText);
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "network_generator.h"
+#include "run/run_fixture.h"
 #include "test_support.h"
 
 namespace tarvo8 {
@@ -26,7 +27,7 @@ using testing_support::read_file;
 using testing_support::ScratchDir;
 
 constexpr const char* kHost = TARVO8_PLAIN_HOST_EXE;
-constexpr const char* kOutOfMemoryText = "**** SPEICHER ERSCHOEPFT, LAUF ABGEBROCHEN ****";
+using testing_support::kOutOfMemoryText;
 
 // Starts the host program with one argument in `dir`, its address space limited to `limit`
 // bytes, its output into `out`. Returns the child's process id (or -1).

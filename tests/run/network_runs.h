@@ -7,14 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
 #include "network_generator.h"
-#include "tarvo8/t8gros.h"
+#include "run/run_fixture.h"
 #include "test_support.h"
 
 namespace tarvo8::testing_support {
@@ -59,13 +58,9 @@ struct Result {
 
 // One call of the entry routine on the INI file `ini`, from the working folder.
 inline void call_entry(const std::string& ini, Result& r) {
-  char cini[256];
-  std::memset(cini, ' ', sizeof cini);
-  std::memcpy(cini, ini.data(), std::min<std::size_t>(ini.size(), sizeof cini));
-  char meld[4 * 132];
-  const int32_t l1 = 132, l2 = 256;
-  T8GROS(&r.ierr, meld, &l1, cini, &l2);
-  r.meld.assign(meld, sizeof meld);
+  const RunResult one = call_entry(ini);
+  r.ierr = one.ierr;
+  r.meld = one.meld[0] + one.meld[1] + one.meld[2] + one.meld[3];
 }
 
 // One call of the entry routine in this process, from the network's folder.

@@ -2,14 +2,11 @@
 // the reset, which clears only as far as the earlier runs reached, leaves every reset array
 // at its reset value beyond that reach.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 
 #include "model/model.h"
@@ -122,7 +119,7 @@ TEST(Reset, BoundedResetEqualsTheFullResetWithinTheExtent) {
          bounded->loops, bounded->keys);
   EXPECT_EQ(std::memcmp(&full->pts, &bounded->pts, sizeof(Points)), 0);
   EXPECT_EQ(std::memcmp(&full->sec, &bounded->sec, sizeof(Sections)), 0);
-  EXPECT_EQ(std::memcmp(&full->lin, &bounded->lin, sizeof(Lines)), 0);
+  EXPECT_EQ(std::memcmp(&full->lin, &bounded->lin, sizeof(tarvo8::Lines)), 0);
   EXPECT_EQ(std::memcmp(&full->nod, &bounded->nod, sizeof(Nodes)), 0);
   EXPECT_EQ(std::memcmp(&full->ap, &bounded->ap, sizeof(ConnPoints)), 0);
   EXPECT_EQ(std::memcmp(&full->loops, &bounded->loops, sizeof(Loops)), 0);

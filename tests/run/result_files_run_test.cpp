@@ -45,13 +45,6 @@ bool is_temporary(const std::string& name) {
   return name.find(".tarvo8-") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".tmp";
 }
 
-// The names in a folder.
-std::set<std::string> entries(const fs::path& dir) {
-  std::set<std::string> s;
-  for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
-  return s;
-}
-
 // The inputs the fixture writes, and the INI file.
 const std::set<std::string> kInputs = {"run.ini", "strd.txt", "pkt.txt", "key.txt"};
 
@@ -60,7 +53,7 @@ class ResultFiles : public RunFixture {
   // Everything in the folder that is no input.
   std::set<std::string> written() const {
     std::set<std::string> s;
-    for (const std::string& n : entries(dir.path())) {
+    for (const std::string& n : testing_support::folder_entries(dir.path())) {
       if (kInputs.count(n) == 0) s.insert(n);
     }
     return s;
@@ -70,6 +63,8 @@ class ResultFiles : public RunFixture {
   // `limit` bytes, so that a write beyond it fails (EFBIG) instead of ending the process.
   int32_t run_with_file_size_limit(rlim_t limit) {
     write_inputs();
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::signal(SIGXFSZ, SIG_IGN);
@@ -78,33 +73,27 @@ class ResultFiles : public RunFixture {
       const RunResult r = call(dir.file("run.ini"));
       // The message lines go back through a pipe, which no file size limit touches.
       for (const auto& m : r.meld) {
-        if (::write(pipe_[1], m.data(), m.size()) != static_cast<ssize_t>(m.size())) ::_exit(251);
+        if (::write(fds[1], m.data(), m.size()) != static_cast<ssize_t>(m.size())) ::_exit(251);
       }
       ::_exit(r.ierr >= 0 && r.ierr < 250 ? r.ierr : 252);
     }
+    // The parent's write end closed, a child that ends early gives end of file, not a wait.
+    ::close(fds[1]);
     int st = 0;
     ::waitpid(pid, &st, 0);
     char buf[4 * 132];
     std::size_t got = 0;
     while (got < sizeof buf) {
-      const ssize_t n = ::read(pipe_[0], buf + got, sizeof buf - got);
+      const ssize_t n = ::read(fds[0], buf + got, sizeof buf - got);
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
+    ::close(fds[0]);
     for (int i = 0; i < 4; ++i) meld[i] = got == sizeof buf ? std::string(buf + 132 * i, 132) : "";
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 
-  void SetUp() override { ASSERT_EQ(::pipe(pipe_), 0); }
-  void TearDown() override {
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
-  }
-
   std::string meld[4];
-
- private:
-  int pipe_[2] = {-1, -1};
 };
 
 struct CodeCase {
@@ -221,14 +210,9 @@ INSTANTIATE_TEST_SUITE_P(All, ResultFileCut, ::testing::ValuesIn(kCuts),
 // The entry routine on `ini` from the folder `dir`, as a child process calls it.
 int32_t call_from(const fs::path& dir, const std::string& ini, char (&meld)[4 * 132]) {
   if (::chdir(dir.c_str()) != 0) return -1;
-  char cini[256];
-  std::memset(cini, ' ', sizeof cini);
-  std::memcpy(cini, ini.data(), std::min<std::size_t>(ini.size(), 256));
-  const int32_t l1 = 132;
-  const int32_t l2 = 256;
-  int32_t ierr = -1;
-  T8GROS(&ierr, meld, &l1, cini, &l2);
-  return ierr;
+  const RunResult r = testing_support::call_entry(ini);
+  for (int i = 0; i < 4; ++i) std::memcpy(meld + 132 * i, r.meld[i].data(), 132);
+  return r.ierr;
 }
 
 // A run of the host program (built without sanitizers, so that a network near capacity runs
@@ -303,7 +287,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
     bool killed = false;
     const auto whole_time = run_child(dir, "bench.ini", [](auto) { return false; }, killed);
     std::map<std::string, std::string> whole;
-    for (const std::string& n : entries(out)) whole[n] = mask_run_clock(read_file((out / n).string()));
+    for (const std::string& n : testing_support::folder_entries(out)) whole[n] = mask_run_clock(read_file((out / n).string()));
     ASSERT_EQ(whole.size(), 2u);
 
     struct Kill {
@@ -317,7 +301,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
          [&](auto) { return temporary_bytes(out) > 2 * UnitTable::kBufferSize; }},
         {"when the first result file has its name",
          [&](auto) {
-           for (const std::string& n : entries(out)) {
+           for (const std::string& n : testing_support::folder_entries(out)) {
              if (!is_temporary(n)) return true;
            }
            return false;
@@ -333,7 +317,7 @@ TEST(ResultFilesKilled, ARunKilledPartWayLeavesNoResultFileCut) {
       if (&k != &kills[std::size(kills) - 1]) {
         EXPECT_TRUE(killed);
       }
-      for (const std::string& n : entries(out)) {
+      for (const std::string& n : testing_support::folder_entries(out)) {
         if (is_temporary(n)) {
           EXPECT_TRUE(killed) << n;  // a run that ends removes its temporary files
           continue;
@@ -373,11 +357,12 @@ TEST(ResultFilesOfTwoRuns, RegisterUpdateFileWhoseNameIsTakenMeanwhileStaysUnder
     if (::write(fds[1], meld, sizeof meld) != static_cast<ssize_t>(sizeof meld)) ::_exit(97);
     ::_exit(ierr >= 0 && ierr < 97 ? ierr : 96);
   }
+  ::close(fds[1]);  // so that a child that ends early gives end of file
   // As soon as the run has its temporary file, another file takes the name.
   const auto t0 = std::chrono::steady_clock::now();
   bool took = false;
   while (!took && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(60)) {
-    if (temporary_bytes(out) > 0 || !entries(out).empty()) {
+    if (temporary_bytes(out) > 0 || !testing_support::folder_entries(out).empty()) {
       testing_support::write_file((out / "netz.upr").string(), "ANDERER LAUF\n");
       took = true;
     }
@@ -388,7 +373,6 @@ TEST(ResultFilesOfTwoRuns, RegisterUpdateFileWhoseNameIsTakenMeanwhileStaysUnder
   char meld[4 * 132];
   const bool got = ::read(fds[0], meld, sizeof meld) == static_cast<ssize_t>(sizeof meld);
   ::close(fds[0]);
-  ::close(fds[1]);
   ASSERT_TRUE(took);
   ASSERT_TRUE(got);
   ASSERT_TRUE(WIFEXITED(st));
@@ -401,7 +385,7 @@ TEST(ResultFilesOfTwoRuns, RegisterUpdateFileWhoseNameIsTakenMeanwhileStaysUnder
   EXPECT_EQ(read_file((out / "netz.upr").string()), "ANDERER LAUF\n");
   // The run's own file, whole, under the name line 4 gives.
   std::string temp = testing_support::rtrim(line4.substr(31));
-  const std::set<std::string> left = entries(out);
+  const std::set<std::string> left = testing_support::folder_entries(out);
   ASSERT_EQ(left.size(), 2u);
   ASSERT_EQ(left.count(temp.substr(4)), 1u) << temp;
   const std::string kept = read_file((dir / temp).string());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -33,6 +34,25 @@ inline std::string pad(const std::string& s, std::size_t w) {
   out.resize(w, ' ');
   return out;
 }
+
+// One call of the entry routine on the INI file `ini_path` (blank-padded to 256 bytes), with
+// message lines of 132 bytes.
+inline RunResult call_entry(const std::string& ini_path) {
+  char cini[256];
+  std::memset(cini, ' ', sizeof cini);
+  std::memcpy(cini, ini_path.data(), std::min<std::size_t>(ini_path.size(), 256));
+  char meld[4 * 132];
+  std::memset(meld, 'x', sizeof meld);
+  const int32_t lmeld = 132;
+  const int32_t lini = 256;
+  RunResult r;
+  T8GROS(&r.ierr, meld, &lmeld, cini, &lini);
+  for (int i = 0; i < 4; ++i) r.meld[i] = std::string(meld + 132 * i, 132);
+  return r;
+}
+
+// Message line 1 of a run that ran out of memory.
+inline constexpr const char* kOutOfMemoryText = "**** SPEICHER ERSCHOEPFT, LAUF ABGEBROCHEN ****";
 
 inline std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -147,19 +167,7 @@ class RunFixture : public ::testing::Test {
     for (const auto& [name, content] : files) write_file(dir.file(name), content);
   }
 
-  RunResult call(const std::string& ini_path) {
-    char cini[256];
-    std::memset(cini, ' ', sizeof cini);
-    std::memcpy(cini, ini_path.data(), std::min<std::size_t>(ini_path.size(), 256));
-    char meld[4 * 132];
-    std::memset(meld, 'x', sizeof meld);
-    const int32_t lmeld = 132;
-    const int32_t lini = 256;
-    RunResult r;
-    T8GROS(&r.ierr, meld, &lmeld, cini, &lini);
-    for (int i = 0; i < 4; ++i) r.meld[i] = std::string(meld + 132 * i, 132);
-    return r;
-  }
+  RunResult call(const std::string& ini_path) { return call_entry(ini_path); }
 
   RunResult run() {
     write_inputs();

@@ -24,11 +24,7 @@ using testing_support::ScratchDir;
 using testing_support::write_file;
 
 // The names in the folder.
-std::set<std::string> entries(const ScratchDir& d) {
-  std::set<std::string> s;
-  for (const auto& e : fs::directory_iterator(d.path())) s.insert(e.path().filename().string());
-  return s;
-}
+std::set<std::string> entries(const ScratchDir& d) { return testing_support::folder_entries(d.path()); }
 
 TEST(UnitsOutputs, InPlaceKeepsTheOldBytesUntilTheFirstRecord) {
   ScratchDir d;
