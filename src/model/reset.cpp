@@ -130,7 +130,16 @@ void note_extent(ResetExtent& e, const ZAEHL& z, int32_t NSTICH) {
 }
 
 void note_all(ResetExtent& e) {
-  e = ResetExtent{kMaxAp, kMaxSchl, kMaxLin, kMaxPkt, kMaxStr, kMaxStr, kMaxKnot, kMaxMst, kMaxBeo, kMaxIns};
+  e = ResetExtent{.NAP = kMaxAp,
+                  .NSCHL = kMaxSchl,
+                  .NLIN = kMaxLin,
+                  .NPKT = kMaxPkt,
+                  .NSTR = kMaxStr,
+                  .NSTICH = kMaxStr,
+                  .NKNOT = kMaxKnot,
+                  .NMEST = kMaxMst,
+                  .NBEO = kMaxBeo,
+                  .NINS = kMaxIns};
 }
 
 Model& entry_model() {

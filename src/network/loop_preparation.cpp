@@ -214,9 +214,6 @@ struct Grid {
   }
 };
 
-// Buckets per section of the grid (the model's cell table is sized by it).
-constexpr int32_t kBucketsPerSection = kCellBucketsPerSection;
-
 }  // namespace
 
 void RIW(double DY, double DX, double& T) {
@@ -364,7 +361,7 @@ int32_t widen_boxes(const Points& pts, Sections& sec, int32_t n, double margin) 
 // sections of nearly one length. Reorders the extents in SBEXT.
 Grid grid_for(Sections& sec, int32_t n, int32_t nidx, double margin) {
   Grid g;
-  g.H = std::max<int32_t>(kBucketsPerSection * std::min<int32_t>(n, kMaxStr), 1);
+  g.H = std::max<int32_t>(kCellBucketsPerSection * std::min<int32_t>(n, kMaxStr), 1);
   if (nidx > 0) {
     double* ext = &sec.SBEXT(1);
     const int32_t q = std::min<int32_t>(nidx - 1, static_cast<int32_t>(0.99 * nidx));
