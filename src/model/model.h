@@ -30,26 +30,6 @@ struct PointHashSlot {
 inline constexpr int kPointHashSize = 1 << 17;
 static_assert(kPointHashSize >= 2 * kMaxPkt && (kPointHashSize & (kPointHashSize - 1)) == 0);
 
-// Per-line collections of the line-list header (N is each one's next free position), a work
-// table of LVZK rebuilt for every printed line.
-inline constexpr int32_t kHeadCap = 10;
-struct LineHeadSets {
-  Text<12> CKBEZ[kHeadCap];
-  Text<12> CKBZA[kHeadCap];
-  int32_t NBEZ = 1;
-  int32_t KAUFT[kHeadCap] = {}, KVERM[kHeadCap] = {}, KBEOB[kHeadCap] = {}, KFEHL[kHeadCap] = {},
-          KBELZ[kHeadCap] = {};
-  int32_t NBEO = 1;
-  int32_t KABLE[kHeadCap] = {};
-  int32_t NABL = 1;
-  int32_t KINST[kHeadCap] = {};
-  int32_t NINST = 1;
-  int32_t ILATT[kHeadCap] = {};
-  int32_t NLATT = 1;
-  Text<1> CORRZ[kHeadCap];
-  int32_t NKOR = 1;
-};
-
 // The grid of the planarity check (SCHLPR) over the small section boxes. Buckets per section:
 // with four, most cells of a query find their bucket empty or holding only their own boxes.
 inline constexpr int kCellBucketsPerSection = 4;
@@ -119,10 +99,8 @@ struct Points {
   uint32_t KPHR = 0;              // number of the run the hash table's live slots carry
   int32_t KPHN = 0;               // points entered into the hash table, 1 to KPHN
 
-  // Work table of LLU: the unknown number of each node point during the step, else 0.
+  // Work table of LLU and LVZ: the unknown number of each node point during the step, else 0.
   Array1<int32_t, kMaxPkt> KPUN;
-  // Work table of LVZ: the unknown number of each node point, valid while LUP names the point.
-  Array1<int32_t, kMaxPkt> KPNX;
   // Work table of NORKOR: latitude of each point, degrees, from the first pass of the run.
   Array1<double, kMaxPkt> BPKT;
 
@@ -166,9 +144,6 @@ struct Sections {
   Array1<int32_t, kMaxStr> SBBGY;      // sections too large for its cells, by lower y edge
   Array1<int32_t, kMaxStr> SBKND;      // candidate partners j > i of one section i
   CellTable SBGRD;                     // the grid over the small boxes
-
-  // Work table of the line-list header (LVZK), written by nothing else.
-  LineHeadSets LKOPF;
 
   Array1<int32_t, kMaxStr> LSNX;  // work list of the measuring statistics: next section of a row
 };

@@ -197,8 +197,8 @@ void summary(Listing& lst, const HeadLine* heads, const SCHALT& schalt, const Li
 
 // Node numbers by point: the unknown j of point K, or 0 when K is no node; of two unknowns of
 // one point the last. Filled once per pass, so that finding a line's end nodes does not scan
-// the node list for every line. An entry counts only while LUP(j) still names its point, so
-// entries left from an earlier pass or run need no clearing.
+// the node list for every line. The table is LLU's KPUN, zero outside a step that uses it:
+// the index clears its entries again when it goes.
 class NodeIndex {
  public:
   NodeIndex(const Nodes& nod, int32_t nknot, Array1<int32_t, kMaxPkt>& at)
@@ -208,6 +208,14 @@ class NodeIndex {
       if (K >= 1 && K <= kMaxPkt) at_(K) = i;
     }
   }
+  ~NodeIndex() {
+    for (int32_t i = 1; i <= n_; ++i) {
+      const int32_t K = nod_.LUP(i);
+      if (K >= 1 && K <= kMaxPkt) at_(K) = 0;
+    }
+  }
+  NodeIndex(const NodeIndex&) = delete;
+  NodeIndex& operator=(const NodeIndex&) = delete;
   int32_t operator()(int32_t K) const {
     if (K < 1 || K > kMaxPkt) return 0;
     const int32_t j = at_(K);
@@ -247,7 +255,7 @@ void GSTLIP(double D, double L, int32_t KA, int32_t KB, int32_t& IPGA, int32_t& 
   }
 }
 
-void LVZ(Points& pts, Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
+void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
          const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, ITERA& itera, HFORM& hform,
          const LABEL& label, const BEZSYS& bezsys, const FEHLW& fehlw, MESSL& messl, Listing& lst,
          const MisclosureLib& lib) {
@@ -256,7 +264,7 @@ void LVZ(Points& pts, Sections& sec, const Nodes& nod, const NormalMatrix& nm, c
   const int32_t land = schalt.LOP(19);
   const int32_t K1RS = zaehl.K1RS;
   Printer pr{hform, bezsys, fehlw, lst, {}, schalt.LOP(2) == 1};
-  const NodeIndex node_of(nod, zaehl.NKNOT, pts.KPNX);
+  const NodeIndex node_of(nod, zaehl.NKNOT, pts.KPUN);
   double run_ssq = 0.0, run_lsq = 0.0;
   int32_t run_nsq = 0, run_nl = 0;
 

@@ -13,9 +13,9 @@
 namespace tarvo8 {
 
 // One pass. Writes HPON (through MAXDELH), IPGA/IPGS of the line points; in the final pass
-// (ITZUST = 1) with switch 10 = 0 also DPHO, MESSL and the listing; besides, the work tables
-// KPNX of pts and LKOPF of sec.
-void LVZ(Points& pts, Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
+// (ITZUST = 1) with switch 10 = 0 also DPHO, MESSL and the listing; KPUN of pts serves as work
+// table and is zero again on return.
+void LVZ(Points& pts, const Sections& sec, const Nodes& nod, const NormalMatrix& nm, const KeySets& keys,
          const ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, ITERA& itera, HFORM& hform,
          const LABEL& label, const BEZSYS& bezsys, const FEHLW& fehlw, MESSL& messl, Listing& lst,
          const MisclosureLib& lib = misclosure_library());

@@ -290,10 +290,10 @@ void SETKOR(const Sections& sec, int32_t L, Text<1>* CORRZ, int32_t& N, int32_t 
       N, cap, IERR, [&](int32_t i) { return CORRZ[i] == c; }, [&](int32_t i) { CORRZ[i] = c; });
 }
 
-void LVZK(Sections& sec, const KeySets& keys, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t JS,
+void LVZK(const Sections& sec, const KeySets& keys, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t JS,
           bool print, LineValues& out, Listing& lst) {
   // The collections are rebuilt for every printed line.
-  LineHeadSets& s = sec.LKOPF;
+  LineHeadSets s;
   HeadLine head;
   head.assign(" FORTSETZUNG DES LINIENVERZEICHNIS");
 

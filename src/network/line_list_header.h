@@ -21,10 +21,28 @@ struct LineValues {
 };
 
 // Walks the line whose first entry of LISQ is at position JS (as GIBSTR leaves it after
-// fetching that entry). With `print` the header block is printed, its collections gathered in
-// LKOPF of sec.
-void LVZK(Sections& sec, const KeySets& keys, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t JS,
+// fetching that entry). With `print` the header block is printed.
+void LVZK(const Sections& sec, const KeySets& keys, const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t JS,
           bool print, LineValues& out, Listing& lst);
+
+// Per-line collections of the header block (N is each one's next free position).
+inline constexpr int32_t kHeadCap = 10;
+struct LineHeadSets {
+  Text<12> CKBEZ[kHeadCap];
+  Text<12> CKBZA[kHeadCap];
+  int32_t NBEZ = 1;
+  int32_t KAUFT[kHeadCap] = {}, KVERM[kHeadCap] = {}, KBEOB[kHeadCap] = {}, KFEHL[kHeadCap] = {},
+          KBELZ[kHeadCap] = {};
+  int32_t NBEO = 1;
+  int32_t KABLE[kHeadCap] = {};
+  int32_t NABL = 1;
+  int32_t KINST[kHeadCap] = {};
+  int32_t NINST = 1;
+  int32_t ILATT[kHeadCap] = {};
+  int32_t NLATT = 1;
+  Text<1> CORRZ[kHeadCap];
+  int32_t NKOR = 1;
+};
 
 // Distinct designations (characters 7 to 12 compared); IERR 1 when full.
 void SETBEZ(const Text<12>& CBEZ, const Text<12>& CBEZA, Text<12>* CKBEZ, Text<12>* CKBZA, int32_t& N,

@@ -134,6 +134,12 @@ class PrintedList : public LineListRun {
     m.itera.ITZUST = 1;
     LVZ(m.pts, m.sec, m.nod, m.nm, m.keys, m.zaehl, m.kapaz, m.schalt, m.itera, m.hform, m.label, m.bezsys,
         m.fehlw, m.messl, lst, lib);
+    // The node table it borrowed from LLU is zero again, as the next pass's LLU needs it.
+    for (int32_t K = 1; K <= kMaxPkt; ++K) {
+      if (m.pts.KPUN(K) == 0) continue;
+      ADD_FAILURE() << "KPUN(" << K << ") = " << m.pts.KPUN(K) << " after the line list";
+      break;
+    }
     units.close(7);
     return testing_support::read_lines(path);
   }
