@@ -376,22 +376,32 @@ class ControlStep {
                                   OpenStatus::Result};
     const int32_t code[5] = {kOpenListing, kOpenUpdateFile, kOpenProcedureFile, kOpenNetMap, kOpenGravityFile};
     int32_t ios[5] = {0, 0, 0, 0, 0};
+    // A refusal touches nothing: the outputs opened before it are closed as they were found
+    // (a listing this run created goes again, no name loses its file).
+    auto withdraw = [&] {
+      for (const int32_t u : unit) u_.close(u);
+      return false;
+    };
     for (int i = 0; i < 5; ++i) {
       if (i > 0 && out[i].name->is_blank()) continue;
       OutputGuard guard{ids, 5};
       ios[i] = u_.open(unit[i], out[i].name->view(), status[i], i == 0, &guard);
       if (ios[i] == kOpenLocked) {
         refuse_output_locked(IERR_, CMELD_, out[i]);
-        return false;
+        return withdraw();
+      }
+      if (ios[i] == kOpenStandard) {
+        refuse_output_is_standard_stream(IERR_, CMELD_, out[i]);
+        return withdraw();
       }
       if (ios[i] == kOpenClash && guard.clash_input >= 0) {
         refuse_output_is_input(IERR_, CMELD_, out[i], in[static_cast<std::size_t>(guard.clash_input)]);
-        return false;
+        return withdraw();
       }
       if (ios[i] == kOpenClash) {
         const int j = static_cast<int>(std::find(unit, unit + 5, guard.clash_unit) - unit);
         refuse_outputs_one_file(IERR_, CMELD_, out[static_cast<std::size_t>(j < 5 ? j : 0)], out[i]);
-        return false;
+        return withdraw();
       }
       if (i == 0 && ios[i] != 0) {
         open_failure(CMELD_, ios[i], f_.ber, out[0].key);
@@ -412,6 +422,7 @@ class ControlStep {
       if (code[i] == kOpenUpdateFile) {  // not listed: the listing keeps what it held
         update_file_message(CMELD_);
         fail(kOpenUpdateFile);
+        return withdraw();
       } else {
         listed_failure(ios[i], *out[i].name, out[i].key, code[i]);
       }

@@ -62,6 +62,10 @@ enum ErrorCode : int32_t {
   kOutputLocked = 80,         // an output is locked by another run (file named; nothing emptied)
   kIniValueTooLong = 81,      // an INI value has text beyond column 256 (key named; no file but
                               // the INI file opened)
+  kNameTakenMeanwhile = 84,   // a result file's name no longer holds what the run found there
+                              // (file and temporary file named; nothing replaced)
+  kOutputIsStandardStream = 85,  // an output is the file the program's standard output or
+                                 // error writes to (file named; nothing written)
 
   // Files that fail after their open, and outputs that would destroy a file of the run.
   kLineTooLong = 90,          // an input line longer than 65536 bytes (file and line named)

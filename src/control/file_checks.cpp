@@ -55,6 +55,12 @@ void refuse_output_locked(int32_t& IERR, Cmeld& CMELD, const NamedFile& out) {
          named("AUSGABE", out), "");
 }
 
+void refuse_output_is_standard_stream(int32_t& IERR, Cmeld& CMELD, const NamedFile& out) {
+  refuse(IERR, CMELD, kOutputIsStandardStream,
+         " *** AUSGABEDATEI IST DIE STANDARDAUSGABE DES PROGRAMMS: ES WIRD NICHTS GESCHRIEBEN **STOP",
+         named("AUSGABE", out), "");
+}
+
 void update_file_message(Cmeld& CMELD) {
   set_meld(CMELD, 1, " Die \xDC" "bernahmedatei existiert bereits!");
   set_meld(CMELD, 2, " Sie wird aus Sicherheitsgr\xFC" "nden von");
@@ -83,7 +89,9 @@ bool check_outputs_apart(int32_t& IERR, Cmeld& CMELD, const NamedFile* inputs, i
 bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing* lst) {
   const UnitFailure& f = units.failure();
   if (f.kind == UnitFailure::None) return false;
-  if (IERR == kLineTooLong || IERR == kReadError || IERR == kWriteError) return false;  // reported
+  if (IERR == kLineTooLong || IERR == kReadError || IERR == kWriteError || IERR == kNameTakenMeanwhile) {
+    return false;  // reported
+  }
   if (IERR == kOpenUpdateFile && f.kind == UnitFailure::NameTaken) return false;
   const std::string file = " *** DATEINAME= " + name60(f.name);
   int last = 3;  // the last message line that goes to the listing
@@ -96,10 +104,15 @@ bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing*
       refuse(IERR, CMELD, kReadError, " *** LESEFEHLER IN EINGABEDATEI **STOP", file,
              std::string(Rec().A(" *** ZEILE= ").I(f.line, 12).A("   IOSTAT= ").I(f.err, 5).view()));
       break;
-    case UnitFailure::NameTaken:
+    case UnitFailure::NameLost:
+      refuse(IERR, CMELD, kNameTakenMeanwhile,
+             " *** NAME DER ERGEBNISDATEI INZWISCHEN ANDERWEITIG BELEGT: NICHTS ERSETZT **STOP", file,
+             " *** ERGEBNIS BLEIBT IN DATEI= " + name60(f.kept_in));
+      break;
+    case UnitFailure::NameTaken:  // a file has appeared under the register update file's name
       CMELD.blank();
       update_file_message(CMELD);
-      set_meld(CMELD, 4, " *** ERGEBNIS BLEIBT IN DATEI= " + name60(f.name));
+      set_meld(CMELD, 4, " *** ERGEBNIS BLEIBT IN DATEI= " + name60(f.kept_in));
       IERR = kOpenUpdateFile;
       STOLIN(CMELD);
       last = 4;

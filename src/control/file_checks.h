@@ -36,6 +36,9 @@ void refuse_output_is_input(int32_t& IERR, Cmeld& CMELD, const NamedFile& out, c
 void refuse_outputs_one_file(int32_t& IERR, Cmeld& CMELD, const NamedFile& first, const NamedFile& second);
 // IERR = 80: another run holds the output `out` locked; message lines 1 and 2 name it.
 void refuse_output_locked(int32_t& IERR, Cmeld& CMELD, const NamedFile& out);
+// IERR = 85: the output `out` is the file the program's standard output or error writes to;
+// message lines 1 and 2 name it.
+void refuse_output_is_standard_stream(int32_t& IERR, Cmeld& CMELD, const NamedFile& out);
 // The three message lines of a register update file that cannot be created (code 48).
 void update_file_message(Cmeld& CMELD);
 
@@ -44,7 +47,8 @@ void update_file_message(Cmeld& CMELD);
 // file (and the line, for input), and the same lines go to the listing when lst is given and
 // the listing is not the file that failed. A register update file whose name was taken while
 // the run wrote it gives IERR = 48, its three lines, and line 4 naming the temporary file it
-// stays in. Returns true when it set IERR.
+// stays in; any other result file whose name no longer holds what the run found there gives
+// IERR = 84, the file in line 2 and the temporary file in line 3. Returns true when it set IERR.
 bool end_on_file_failure(int32_t& IERR, Cmeld& CMELD, UnitTable& units, Listing* lst);
 
 }  // namespace tarvo8

@@ -249,24 +249,28 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
     }
   }
 
-  // 8. End. A result file gets its name only when it is whole: when every writer of the
-  // course has run to its end (the code is still 0), or, at code 40, the gravity-interpolation
-  // file that NIPSWE finished. Closing gives a kept file its name unless it failed; every
-  // other result file is removed. The result files are closed first, so that a failure of
-  // one of them still reaches the listing; the listing's own failure reaches the message
-  // lines only.
+  // 8. End. The result files get their names only when the run has succeeded: when every
+  // writer of the course has run to its end (the code is still 0), or, at code 40, the
+  // gravity-interpolation file that NIPSWE finished; and only once every output, the listing
+  // included, is written, flushed and closed without error. The result files are finished
+  // first and their names checked, so that a failure of one of them still reaches the
+  // listing; what fails after the listing's close reaches the message lines only. A run that
+  // does not name them leaves no earlier run's result under their names.
   note_extent(m.extent, m.zaehl, v.NSTICH);
   const KANAL& k = m.kanal;
-  if (IERR == 0) {
-    for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.keep(unit);
-  } else if (IERR == kGravityFileWritten) {
-    units.keep(k.IDATL);
-  }
-  for (int32_t unit : {k.IDATU, k.IDATN, k.IDATL, k.IDATZ}) units.close(unit);
+  const int32_t results[4] = {k.IDATU, k.IDATN, k.IDATL, k.IDATZ};
+  for (const int32_t unit : results) units.finish(unit);
   end_on_file_failure(IERR, CMELD, units, &lst);
+  const int32_t* named = IERR == 0 ? results : IERR == kGravityFileWritten ? &k.IDATL : nullptr;
+  const int n_named = IERR == 0 ? 4 : IERR == kGravityFileWritten ? 1 : 0;
+  if (n_named > 0 && !units.check_names(named, n_named)) end_on_file_failure(IERR, CMELD, units, &lst);
   if (IERR == 0) closing_block(lst);
   units.close(k.IOUT);
   end_on_file_failure(IERR, CMELD, units, nullptr);
+  if ((IERR == 0 || IERR == kGravityFileWritten) && n_named > 0 && !units.publish(named, n_named)) {
+    end_on_file_failure(IERR, CMELD, units, nullptr);
+  }
+  for (const int32_t unit : results) units.close_failed_result(unit);
   STOLIN(CMELD);
   for (int32_t unit : {k.ISTRD, k.IPKTD, k.ISCHD, k.IDATU, k.IDATN, k.IDATL, k.IOUT, k.IDATZ,
                        kUnitSecondary, kUnitIni}) {
@@ -299,6 +303,10 @@ void stopped_run(int32_t& IERR, Cmeld& CMELD, Model* m, UnitTable& units, int32_
       // The message lines hold it all the same.
     }
     note_all(m->extent);
+    // A stopped run names no result file, and leaves no earlier one under the names.
+    for (const int32_t unit : {m->kanal.IDATU, m->kanal.IDATN, m->kanal.IDATL, m->kanal.IDATZ}) {
+      units.close_failed_result(unit);
+    }
   }
   units.close_all();
 }

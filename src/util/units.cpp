@@ -6,181 +6,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <new>
 #include <string>
 
 namespace tarvo8 {
+
+using namespace files;
+
 namespace {
 
-// The name without trailing blanks as a C string: 0, ENAMETOOLONG when it does not fit, or
-// EINVAL when it holds a control byte (a NUL would end the name early, and two names that
-// differ behind it would be one file).
-int32_t c_name(std::string_view name, char (&out)[PATH_MAX]) {
-  const std::string_view n = rtrim(name);
-  if (n.size() >= sizeof out) return ENAMETOOLONG;
-  if (has_control_byte(n)) return EINVAL;
-  std::memcpy(out, n.data(), n.size());
-  out[n.size()] = '\0';
-  return 0;
-}
-
-int errno_or(int fallback) { return errno > 0 ? errno : fallback; }
-
-// Symbolic links followed at most, as the kernel does.
-constexpr int kMaxLinks = 40;
-
-// The folder part of a name, with its last '/', or "" for a name in the working folder.
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Follows the symbolic links of the name's last part. `out` is the name of the file they end
-// at, which need not exist. 0, ELOOP, or the error of a look-up other than a missing file.
-int32_t follow_links(const std::string& path, std::string& out) {
-  std::string cur = path;
-  for (int i = 0; i <= kMaxLinks; ++i) {
-    struct stat st {};
-    if (::lstat(cur.c_str(), &st) != 0) {
-      if (errno != ENOENT) return errno_or(EIO);
-      out = cur;
-      return 0;
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      out = cur;
-      return 0;
-    }
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(cur.c_str(), buf, sizeof buf - 1);
-    if (n < 0) return errno_or(EIO);
-    buf[n] = '\0';
-    cur = buf[0] == '/' ? std::string(buf) : folder_of(cur) + buf;
-  }
-  return ELOOP;
-}
-
-// The absolute name of a file (existing or not) whose folder exists: the folder's real path
-// and the last part. 0 or the error of the folder's look-up (ENOENT for a missing folder).
-int32_t absolute_name(const std::string& path, std::string& out) {
-  const std::string folder = folder_of(path);
-  const std::string base = path.substr(folder.size());
-  if (base.empty() || base == "." || base == "..") return EISDIR;
-  char real[PATH_MAX];
-  if (::realpath(folder.empty() ? "." : folder.c_str(), real) == nullptr) return errno_or(ENOENT);
-  const std::string r(real);
-  out = (r == "/" ? r : r + "/") + base;
-  return 0;
-}
-
-// Temporary names are unique within the process by this counter, across processes by the pid.
-std::atomic<unsigned> temp_counter{0};
-
-// "<name>.tarvo8-<pid>-<n>.tmp" in the folder of `folder_and_base`; the name's own part is cut
-// so that the whole last part stays within the 255 bytes a folder entry may have.
-std::string temporary_for(const std::string& folder_and_base) {
-  const std::string folder = folder_of(folder_and_base);
-  std::string base = folder_and_base.substr(folder.size());
-  char tail[64];
-  std::snprintf(tail, sizeof tail, ".tarvo8-%ld-%u.tmp", static_cast<long>(::getpid()),
-                temp_counter.fetch_add(1) + 1);
-  const std::size_t room = 255 - std::strlen(tail);
-  if (base.size() > room) base.resize(room);
-  return folder + base + tail;
-}
-
-int retry_open(const char* path, int flags) {
-  int fd = -1;
-  do {
-    errno = 0;
-    fd = ::open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Takes the exclusive lock without waiting: 0, kOpenLocked, or the error of the call.
-int32_t lock_now(int fd) {
-  int r = 0;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  if (r == 0) return 0;
-  return errno == EWOULDBLOCK ? kOpenLocked : errno_or(EIO);
-}
-
-// Back to blocking reads and writes once the open has not waited.
-int32_t clear_nonblock(int fd) {
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return errno_or(EIO);
-  return 0;
-}
-
-FileIdentity identity_of(const struct stat& st) {
-  FileIdentity id;
-  id.exists = true;
-  id.regular = S_ISREG(st.st_mode);
-  id.dev = st.st_dev;
-  id.ino = st.st_ino;
-  return id;
-}
-
-bool same_regular(const FileIdentity& a, const FileIdentity& b) {
-  return a.exists && b.exists && a.regular && b.regular && a.dev == b.dev && a.ino == b.ino;
+// Whether the regular file is the one the program's standard output or error writes to: the
+// host's message lines would then land in it.
+bool standard_stream(const FileIdentity& id) {
+  return same_regular(id, identity_of_fd(1)) || same_regular(id, identity_of_fd(2));
 }
 
 }  // namespace
-
-bool has_control_byte(std::string_view name) {
-  for (const char c : rtrim(name)) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
-  }
-  return false;
-}
-
-bool name_taken(std::string_view name) {
-  char path[PATH_MAX];
-  if (c_name(name, path) != 0 || path[0] == '\0') return false;
-  struct stat st {};
-  return ::lstat(path, &st) == 0;
-}
-
-FileIdentity file_identity(std::string_view name) {
-  FileIdentity id;
-  char path[PATH_MAX];
-  if (c_name(name, path) != 0 || path[0] == '\0') return id;
-  struct stat st {};
-  if (::stat(path, &st) != 0) return id;
-  return identity_of(st);
-}
-
-bool same_file(std::string_view a, std::string_view b) {
-  a = rtrim(a);
-  b = rtrim(b);
-  if (a.empty() || b.empty()) return false;
-  const FileIdentity ia = file_identity(a);
-  const FileIdentity ib = file_identity(b);
-  if (ia.exists || ib.exists) return same_regular(ia, ib);
-  // Neither is there yet: the same name in the same folder, however the folder is spelt and
-  // whatever links of the name lead there.
-  namespace fs = std::filesystem;
-  std::string la;
-  std::string lb;
-  if (follow_links(std::string(a), la) != 0 || follow_links(std::string(b), lb) != 0) return a == b;
-  std::error_code e1;
-  std::error_code e2;
-  std::error_code e3;
-  std::error_code e4;
-  const fs::path ca = fs::weakly_canonical(fs::absolute(fs::path(la), e1), e2);
-  const fs::path cb = fs::weakly_canonical(fs::absolute(fs::path(lb), e3), e4);
-  if (e1 || e2 || e3 || e4) return la == lb;
-  return ca == cb;
-}
 
 UnitTable::~UnitTable() { close_all(); }
 
@@ -205,118 +48,80 @@ int32_t UnitTable::clash(int unit, const FileIdentity& id, const std::string& ta
   }
   for (int j = 1; j <= kMaxUnit; ++j) {
     const Unit& o = u_[j];
-    if (j == unit || o.fd < 0 || !o.writing) continue;
-    if (!same_regular(id, o.id) && (target.empty() || target != o.target)) continue;
+    if (j == unit || (o.fd < 0 && !o.claim.active()) || !o.writing) continue;
+    const std::string& other = o.claim.active() ? o.claim.target : o.target;
+    // Another output's temporary file is no name of this run's either.
+    const bool same = same_regular(id, o.id) || same_regular(id, o.claim.temp_id) ||
+                      (!target.empty() && (target == other || target == o.claim.temp));
+    if (!same) continue;
     if (guard != nullptr) guard->clash_unit = j;
     return kOpenClash;
   }
-  return 0;
+  return standard_stream(id) ? kOpenStandard : 0;
 }
 
 // Either and InPlace: the file is opened without losing a byte, compared, locked, and only
 // then emptied (Either) or left for the first write to empty (InPlace).
 int32_t UnitTable::open_output_in_place(int unit, Unit& x, const char* path, OpenStatus status,
                                         OutputGuard* guard) {
-  const int fd = retry_open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno_or(EIO);
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // A file this open creates is known as such, so that a refusal can take it away again.
+  for (int attempt = 0; attempt < 100 && x.fd < 0; ++attempt) {
+    x.fd = retry_open(path, kFlags);
+    if (x.fd >= 0 || errno != ENOENT) break;
+    std::string reached;
+    if (const int32_t e = follow_links(path, reached); e != 0) return e;
+    x.fd = retry_open(reached.c_str(), kFlags | O_CREAT | O_EXCL);
+    x.created = x.fd >= 0;
+    if (x.created && absolute_name(reached, x.target) != 0) x.target.clear();
+    if (x.fd < 0 && errno != EEXIST) break;
+  }
+  if (x.fd < 0) return errno_or(EIO);
   struct stat st {};
-  int32_t e = ::fstat(fd, &st) != 0 ? errno_or(EIO) : 0;
+  int32_t e = ::fstat(x.fd, &st) != 0 ? errno_or(EIO) : 0;
   if (e == 0 && S_ISREG(st.st_mode)) {
     x.id = identity_of(st);
     std::string reached;
-    if (follow_links(path, reached) == 0 && absolute_name(reached, x.target) != 0) x.target.clear();
+    if (!x.created && follow_links(path, reached) == 0 && absolute_name(reached, x.target) != 0) x.target.clear();
     e = clash(unit, x.id, x.target, guard);
-    if (e == 0) e = lock_now(fd);
-    if (e == 0 && status == OpenStatus::Either && ::ftruncate(fd, 0) != 0) e = errno_or(EIO);
+    if (e == 0) e = lock_now(x.fd);
+    if (e == 0 && status == OpenStatus::Either && ::ftruncate(x.fd, 0) != 0) e = errno_or(EIO);
     x.empty_first = status == OpenStatus::InPlace;
   }
-  if (e == 0) e = clear_nonblock(fd);
-  if (e != 0) {
-    ::close(fd);
-    return e;
-  }
-  x.fd = fd;
-  return 0;
+  if (e == 0) e = clear_nonblock(x.fd);
+  return e;
 }
 
-// Result and NewResult: the name is checked and an existing file locked; the bytes go to a
+// Result and NewResult: the name is claimed and an existing file locked; the bytes go to a
 // new temporary file in the folder of the file the name reaches.
 int32_t UnitTable::open_result(int unit, Unit& x, const char* path, OpenStatus status, OutputGuard* guard) {
-  std::string reached;
-  mode_t mode = 0;
-  if (status == OpenStatus::NewResult) {
-    struct stat st {};
-    if (::lstat(path, &st) == 0) return EEXIST;  // a link of that name, dangling or not, too
-    reached = path;
-  } else if (const int32_t e = follow_links(path, reached); e != 0) {
-    return e;
-  }
   struct stat st {};
-  if (::stat(reached.c_str(), &st) == 0) {
+  if (status == OpenStatus::Result && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
-    if (!S_ISREG(st.st_mode)) {
-      // A device or FIFO is written as it is: there is no file to be cut.
-      const int fd = retry_open(reached.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-      if (fd < 0) return errno_or(EIO);
-      if (const int32_t e = clear_nonblock(fd); e != 0) {
-        ::close(fd);
-        return e;
-      }
-      x.fd = fd;
-      return 0;
-    }
-    // The file to be replaced must be one the run may write, as when it was written in place;
-    // it is held locked until the new one has its name.
-    const int g = retry_open(reached.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (g < 0) return errno_or(EIO);
-    struct stat gs {};
-    int32_t e = ::fstat(g, &gs) != 0 ? errno_or(EIO) : 0;
-    if (e == 0) {
-      x.id = identity_of(gs);
-      mode = gs.st_mode & 0777;
-      e = absolute_name(reached, x.target);
-    }
-    if (e == 0) e = clash(unit, x.id, x.target, guard);
-    if (e == 0) e = lock_now(g);
-    if (e != 0) {
-      ::close(g);
-      x.id = FileIdentity{};
-      x.target.clear();
-      return e;
-    }
-    x.guard_fd = g;
-  } else if (errno != ENOENT) {
-    return errno_or(EIO);
-  } else {
-    // Not there yet: no other result file may be bound for the same name.
-    int32_t e = absolute_name(reached, x.target);
-    if (e == 0) e = clash(unit, x.id, x.target, guard);
-    if (e != 0) {
-      x.target.clear();
-      return e;
-    }
+    // A device or FIFO, also as /dev/stdout, is written as it is: there is no file to be cut.
+    x.fd = retry_open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (x.fd < 0) return errno_or(EIO);
+    return clear_nonblock(x.fd);
   }
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    x.temp = temporary_for(x.target);
-    fd = retry_open(x.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno != EEXIST) break;
+  Claim& c = x.claim;
+  if (const int32_t e = claim_name(c, path, status == OpenStatus::NewResult); e != 0) return e;
+  x.id = c.found;
+  int32_t e = clash(unit, c.found, c.target, guard);
+  if (e == 0) e = hold_claim(c);
+  if (e != 0) return e;
+  const Claim* others[kMaxUnit];
+  int n_others = 0;
+  for (int j = 1; j <= kMaxUnit; ++j) {
+    if (j != unit && u_[j].claim.active()) others[n_others++] = &u_[j].claim;
   }
-  if (fd < 0) {
-    const int32_t e = errno_or(EIO);
-    if (x.guard_fd >= 0) ::close(x.guard_fd);
-    x.guard_fd = -1;
-    x.id = FileIdentity{};
-    x.target.clear();
-    x.temp.clear();
-    return e;
-  }
-  // A replaced file's permission bits carry over, as they did when it was written in place.
-  if (x.guard_fd >= 0) (void)::fchmod(fd, mode);
-  // Messages show a register update file's temporary name in the folder as the INI file spells it.
-  x.temp_shown = status == OpenStatus::NewResult ? folder_of(path) + x.temp.substr(folder_of(x.temp).size()) : x.temp;
-  x.fd = fd;
-  return 0;
+  x.fd = make_temporary(c, others, n_others, &e);
+  return e;
+}
+
+int32_t UnitTable::open_output(int unit, Unit& x, const char* path, OpenStatus status, OutputGuard* guard) {
+  return status == OpenStatus::Either || status == OpenStatus::InPlace
+             ? open_output_in_place(unit, x, path, status, guard)
+             : open_result(unit, x, path, status, guard);
 }
 
 int32_t UnitTable::open(int unit, std::string_view name, OpenStatus status, bool carriage_control,
@@ -327,51 +132,39 @@ int32_t UnitTable::open(int unit, std::string_view name, OpenStatus status, bool
   if (const int32_t e = c_name(name, path); e != 0) return e;
   if (path[0] == '\0') return ENOENT;
   Unit& x = u_[unit];
-  if (!x.buf) {
-    x.buf.reset(new (std::nothrow) char[kBufferSize]);
-    if (!x.buf) return ENOMEM;
-  }
+  // Without its buffer the unit cannot work: the run stops as out of memory, not as a file
+  // that cannot be opened.
+  if (!x.buf) x.buf.reset(new char[kBufferSize]);
   x.status = status;
-  if (status == OpenStatus::Existing || status == OpenStatus::New) {
-    // Non-blocking for the open alone: a FIFO without a writer or reader must not hold the run.
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    flags |= status == OpenStatus::Existing ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
-    const int fd = retry_open(path, flags);
-    if (fd < 0) return errno_or(EIO);
-    struct stat st {};
-    int32_t e = ::fstat(fd, &st) != 0 ? errno_or(EIO) : 0;
-    // An input is a regular file: a folder, a FIFO or a device (/dev/zero) has no lines to read.
-    if (e == 0 && status == OpenStatus::Existing && !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (e == 0) e = clear_nonblock(fd);
-    if (e != 0) {
-      ::close(fd);
-      return e;
+  int32_t e = 0;
+  try {
+    if (status == OpenStatus::Existing || status == OpenStatus::New) {
+      // Non-blocking for the open alone: a FIFO without a writer or reader must not hold the run.
+      int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+      flags |= status == OpenStatus::Existing ? O_RDONLY : O_WRONLY | O_CREAT | O_EXCL;
+      x.fd = retry_open(path, flags);
+      if (x.fd < 0) e = errno_or(EIO);
+      struct stat st {};
+      if (e == 0 && ::fstat(x.fd, &st) != 0) e = errno_or(EIO);
+      // An input is a regular file: a folder, a FIFO or a device (/dev/zero) has no lines to read.
+      if (e == 0 && status == OpenStatus::Existing && !S_ISREG(st.st_mode)) e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+      if (e == 0) e = clear_nonblock(x.fd);
+    } else {
+      e = open_output(unit, x, path, status, guard);
     }
-    x.fd = fd;
-  } else {
-    const int32_t e = status == OpenStatus::Either || status == OpenStatus::InPlace
-                          ? open_output_in_place(unit, x, path, status, guard)
-                          : open_result(unit, x, path, status, guard);
-    if (e != 0) {
-      x.empty_first = false;
-      x.id = FileIdentity{};
-      x.target.clear();
-      return e;
-    }
+  } catch (...) {
+    // Whatever the open had made goes with it: no descriptor, lock or temporary file stays.
+    undo_open(x);
+    throw;
+  }
+  if (e != 0) {
+    undo_open(x);
+    return e;
   }
   x.cc = carriage_control;
   x.writing = status != OpenStatus::Existing;
-  x.err = 0;
-  x.pos = 0;
-  x.end = 0;
-  x.line = 0;
-  x.kept = false;
   x.name.assign(rtrim(name));
   return 0;
-}
-
-void UnitTable::keep(int unit) {
-  if (is_output(unit)) u_[unit].kept = true;
 }
 
 int32_t UnitTable::read_line(int unit, char* buf, int cap, int& len) {
@@ -438,6 +231,7 @@ int32_t UnitTable::empty_in_place(int unit) {
     r = ::ftruncate(x.fd, 0);
   } while (r != 0 && errno == EINTR);
   if (r != 0) fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
+  x.wrote = true;
   return x.err;
 }
 
@@ -457,6 +251,7 @@ int32_t UnitTable::drain(int unit) {
       break;
     }
     done += static_cast<std::size_t>(w);
+    x.wrote = true;
   }
   x.end = 0;
   return x.err;
@@ -519,62 +314,121 @@ void UnitTable::rewind(int unit) {
   ::lseek(x.fd, 0, SEEK_SET);
 }
 
-void UnitTable::give_name(int unit) {
-  Unit& x = u_[unit];
-  if (x.status == OpenStatus::Result) {
-    if (::rename(x.temp.c_str(), x.target.c_str()) == 0) return;
-    fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
-    ::unlink(x.temp.c_str());
-    return;
+void UnitTable::undo_open(Unit& x) {
+  // A file this open created and could not use is not left behind.
+  if (x.created && x.fd >= 0 && !x.target.empty() &&
+      same_regular(identity_of_fd(x.fd), identity_of_entry(x.target.c_str()))) {
+    ::unlink(x.target.c_str());
   }
-  // A file that is never replaced gets its name only while the name is free; a file that
-  // appeared there meanwhile keeps it, and the new one stays under its temporary name.
-  int r = ::renameat2(AT_FDCWD, x.temp.c_str(), AT_FDCWD, x.target.c_str(), RENAME_NOREPLACE);
-  if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system without it
-    r = ::link(x.temp.c_str(), x.target.c_str());
-    if (r == 0) ::unlink(x.temp.c_str());
-  }
-  if (r == 0) return;
-  const bool first = failure_.kind == UnitFailure::None;
-  fail(unit, UnitFailure::NameTaken, errno_or(EEXIST), 0);
-  if (first) failure_.name.assign(x.temp_shown);
+  reset(x);
 }
 
-void UnitTable::close(int unit) {
-  if (!valid(unit) || u_[unit].fd < 0) return;
-  Unit& x = u_[unit];
-  const bool result = !x.temp.empty();
-  // A result file not kept is removed: what it still holds need not go out first.
-  if (x.writing && x.err == 0 && !(result && !x.kept)) drain(unit);
-  // A kept result file is on the disk before it has its name, so that no crash leaves a
-  // name on a file still empty.
-  if (result && x.kept && x.err == 0 && ::fsync(x.fd) != 0) fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
-  // A close can report a write that failed late (a full disk over the network).
-  if (::close(x.fd) != 0 && x.writing && x.err == 0 && errno != EINTR) {
-    fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
-  }
-  if (result && x.kept && x.err == 0) {
-    give_name(unit);
-  } else if (result) {
-    ::unlink(x.temp.c_str());
-  }
-  if (x.guard_fd >= 0) ::close(x.guard_fd);
+void UnitTable::reset(Unit& x) {
+  if (x.fd >= 0) ::close(x.fd);
+  release_claim(x.claim);
   x.fd = -1;
-  x.guard_fd = -1;
   x.cc = false;
   x.writing = false;
   x.empty_first = false;
-  x.kept = false;
+  x.created = false;
+  x.wrote = false;
   x.status = OpenStatus::Existing;
   x.id = FileIdentity{};
   x.target.clear();
-  x.temp.clear();
-  x.temp_shown.clear();
   x.err = 0;
   x.pos = 0;
   x.end = 0;
   x.line = 0;
   x.name.blank();
+}
+
+void UnitTable::finish(int unit) {
+  if (!valid(unit) || u_[unit].fd < 0 || !u_[unit].writing) return;
+  Unit& x = u_[unit];
+  if (x.status != OpenStatus::Result && x.status != OpenStatus::NewResult) return;
+  if (x.err == 0) drain(unit);
+  // On the disk before it has its name, so that no crash leaves a name on a file still empty.
+  const bool file = x.claim.active();
+  if (file && x.err == 0 && ::fsync(x.fd) != 0) fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
+  // A close can report a write that failed late (a full disk over the network).
+  if (::close(x.fd) != 0 && x.err == 0 && errno != EINTR) fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
+  x.fd = -1;
+  if (!file) reset(x);  // a device: nothing to name
+}
+
+void UnitTable::name_taken_failure(int unit) {
+  const bool first = failure_.kind == UnitFailure::None;
+  fail(unit, u_[unit].claim.never_replace ? UnitFailure::NameTaken : UnitFailure::NameLost, EEXIST, 0);
+  if (first) failure_.kept_in.assign(u_[unit].claim.temp_shown);
+}
+
+bool UnitTable::check_names(const int32_t* units, int n) {
+  for (int i = 0; i < n; ++i) {
+    const int unit = units[i];
+    if (!valid(unit) || !u_[unit].claim.active() || u_[unit].fd >= 0) continue;
+    if (claim_holds(u_[unit].claim)) continue;
+    name_taken_failure(unit);
+    release_claim(u_[unit].claim, true);  // the new file stays where the message says
+    reset(u_[unit]);
+    return false;
+  }
+  return true;
+}
+
+bool UnitTable::publish(const int32_t* units, int n) {
+  Claim* cs[kMaxUnit] = {};
+  int32_t of[kMaxUnit] = {};
+  int m = 0;
+  for (int i = 0; i < n && m < kMaxUnit; ++i) {
+    const int unit = units[i];
+    if (!valid(unit)) continue;
+    if (u_[unit].claim.active() && u_[unit].fd < 0 && u_[unit].err == 0) {
+      cs[m] = &u_[unit].claim;
+      of[m++] = unit;
+    }
+  }
+  int failed = -1;
+  if (give_names(cs, m, &failed) != 0) {
+    const int unit = of[failed >= 0 ? failed : 0];
+    name_taken_failure(unit);
+    release_claim(u_[unit].claim, true);  // the new file stays where the message says
+    reset(u_[unit]);
+    return false;
+  }
+  for (int i = 0; i < m; ++i) reset(u_[of[i]]);
+  return true;
+}
+
+void UnitTable::close(int unit) {
+  if (!valid(unit) || (u_[unit].fd < 0 && !u_[unit].claim.active())) return;
+  Unit& x = u_[unit];
+  const bool result = x.claim.active();
+  // A result file not published is removed: what it still holds need not go out first.
+  if (x.fd >= 0 && x.writing && x.err == 0 && !result) drain(unit);
+  // A close can report a write that failed late (a full disk over the network).
+  if (x.fd >= 0 && ::close(x.fd) != 0 && x.writing && !result && x.err == 0 && errno != EINTR) {
+    fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
+  }
+  // A listing that this open created and nothing was written to was never there.
+  if (x.created && !x.wrote && x.status == OpenStatus::InPlace && x.fd >= 0 && !x.target.empty()) {
+    const FileIdentity there = identity_of_entry(x.target.c_str());
+    if (same_regular(there, x.id)) ::unlink(x.target.c_str());
+  }
+  x.fd = -1;
+  reset(x);
+}
+
+void UnitTable::close_failed_result(int unit) {
+  if (!valid(unit)) return;
+  Unit& x = u_[unit];
+  if (!x.claim.active()) {
+    close(unit);
+    return;
+  }
+  if (x.fd >= 0) ::close(x.fd);
+  x.fd = -1;
+  empty_name(x.claim);
+  reset(x);
 }
 
 void UnitTable::close_all() {
@@ -592,7 +446,7 @@ FileIdentity UnitTable::identity(int unit) const {
 }
 
 std::string_view UnitTable::temporary_name(int unit) const {
-  return valid(unit) ? std::string_view(u_[unit].temp_shown) : std::string_view();
+  return valid(unit) ? std::string_view(u_[unit].claim.temp_shown) : std::string_view();
 }
 
 }  // namespace tarvo8

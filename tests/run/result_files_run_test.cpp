@@ -186,7 +186,8 @@ TEST_P(ResultFileCut, AWriteThatFailsPartWayLeavesNoFileUnderItsName) {
   ASSERT_GT(whole.size(), 20u);
   EXPECT_EQ(written(), std::set<std::string>{c.file});
   fs::remove(dir.file(c.file));
-  // An earlier file of that name stays as it is (the register update file has none: its
+  // An earlier file of that name is left empty, as an open for writing leaves it: no earlier
+  // result stands beside the failed run's listing (the register update file has none: its
   // run would be refused).
   const bool earlier = c.key != "NAME ERGEBNIS UPR";
   if (earlier) files[c.file] = "FRUEHERER STAND\n";
@@ -197,7 +198,7 @@ TEST_P(ResultFileCut, AWriteThatFailsPartWayLeavesNoFileUnderItsName) {
   EXPECT_EQ(meld[1], line132(" *** DATEINAME= " + pad(c.file, 60)));
   EXPECT_EQ(meld[2], line132(" *** IOSTAT=    27"));  // EFBIG
   if (earlier) {
-    EXPECT_EQ(read_file(dir.file(c.file)), "FRUEHERER STAND\n");
+    EXPECT_EQ(read_file(dir.file(c.file)), "");
     EXPECT_EQ(written(), std::set<std::string>{c.file});
   } else {
     EXPECT_TRUE(written().empty());

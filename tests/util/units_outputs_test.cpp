@@ -26,6 +26,12 @@ using testing_support::write_file;
 // The names in the folder.
 std::set<std::string> entries(const ScratchDir& d) { return testing_support::folder_entries(d.path()); }
 
+// A result file finished and given its name alone.
+bool publish(UnitTable& u, int32_t unit) {
+  u.finish(unit);
+  return u.publish(&unit, 1);
+}
+
 TEST(UnitsOutputs, InPlaceKeepsTheOldBytesUntilTheFirstRecord) {
   ScratchDir d;
   write_file(d.file("l.ber"), "FRUEHERE LISTE\n");
@@ -109,7 +115,7 @@ TEST(UnitsOutputs, OutputsAreComparedByTheFileTheirNameReaches) {
   EXPECT_EQ(u.open(18, d.file("other.pkt"), OpenStatus::Result, false, &h), 0);
 }
 
-TEST(UnitsOutputs, ResultFileGetsItsNameOnlyWhenKept) {
+TEST(UnitsOutputs, ResultFileGetsItsNameOnlyWhenPublished) {
   ScratchDir d;
   UnitTable u;
   ASSERT_EQ(u.open(20, d.file("neu.pkt"), OpenStatus::Result), 0);
@@ -121,19 +127,19 @@ TEST(UnitsOutputs, ResultFileGetsItsNameOnlyWhenKept) {
   EXPECT_NE(temp.find("neu.pkt.tarvo8-" + std::to_string(::getpid()) + "-"), std::string::npos) << temp;
   EXPECT_EQ(read_file(temp), "SATZ 1\n");
   EXPECT_FALSE(fs::exists(d.file("neu.pkt")));
-  u.close(20);  // not kept: removed
+  u.close(20);  // not published: removed
   EXPECT_TRUE(entries(d).empty());
 
   ASSERT_EQ(u.open(20, d.file("neu.pkt"), OpenStatus::Result), 0);
   EXPECT_EQ(u.write(20, "SATZ 2  "), 0);
-  u.keep(20);
-  u.close(20);
+  EXPECT_TRUE(publish(u, 20));
+  EXPECT_FALSE(u.is_open(20));
   EXPECT_EQ(entries(d), std::set<std::string>{"neu.pkt"});
   EXPECT_EQ(read_file(d.file("neu.pkt")), "SATZ 2  \n");
   EXPECT_EQ(u.failure().kind, UnitFailure::None);
 }
 
-TEST(UnitsOutputs, KeptResultReplacesTheFileALinkPointsToAndKeepsItsPermissions) {
+TEST(UnitsOutputs, PublishedResultReplacesTheFileALinkPointsToAndKeepsItsPermissions) {
   ScratchDir d;
   ::mkdir(d.file("ablage").c_str(), 0755);
   write_file(d.file("ablage/alt.pkt"), "ALTER STAND\n");
@@ -144,8 +150,7 @@ TEST(UnitsOutputs, KeptResultReplacesTheFileALinkPointsToAndKeepsItsPermissions)
   EXPECT_EQ(fs::path(std::string(u.temporary_name(20))).parent_path(), d.path() / "ablage");
   EXPECT_EQ(u.write(20, "NEUER STAND"), 0);
   EXPECT_EQ(read_file(d.file("ablage/alt.pkt")), "ALTER STAND\n");  // until it is whole
-  u.keep(20);
-  u.close(20);
+  EXPECT_TRUE(publish(u, 20));
   EXPECT_TRUE(fs::is_symlink(d.file("ergebnis.pkt")));  // the office's link stays
   EXPECT_EQ(read_file(d.file("ablage/alt.pkt")), "NEUER STAND\n");
   struct stat st {};
@@ -171,24 +176,23 @@ TEST(UnitsOutputs, NewResultNeverReplacesAFileThatAppearsUnderItsName) {
   EXPECT_EQ(u.write(19, "UEBERNAHME"), 0);
   write_file(d.file("neu.upr"), "EIN ANDERER LAUF\n");  // appears while the run writes
   const std::string temp(u.temporary_name(19));
-  u.keep(19);
-  u.close(19);
+  EXPECT_FALSE(publish(u, 19));
   EXPECT_EQ(read_file(d.file("neu.upr")), "EIN ANDERER LAUF\n");
   EXPECT_EQ(read_file(temp), "UEBERNAHME\n");  // the run's file stays under its temporary name
   EXPECT_EQ(u.failure().kind, UnitFailure::NameTaken);
   EXPECT_EQ(u.failure().unit, 19);
-  EXPECT_EQ(u.failure().name, temp);
+  EXPECT_EQ(u.failure().name, d.file("neu.upr"));
+  EXPECT_EQ(u.failure().kept_in, temp);
 
   u.clear_failure();
   ASSERT_EQ(u.open(19, d.file("frei.upr"), OpenStatus::NewResult), 0);
   EXPECT_EQ(u.write(19, "UEBERNAHME 2"), 0);
-  u.keep(19);
-  u.close(19);
+  EXPECT_TRUE(publish(u, 19));
   EXPECT_EQ(read_file(d.file("frei.upr")), "UEBERNAHME 2\n");
   EXPECT_EQ(u.failure().kind, UnitFailure::None);
 }
 
-TEST(UnitsOutputs, CloseAllAndTheEndOfTheTableRemoveWhatWasNotKept) {
+TEST(UnitsOutputs, CloseAllAndTheEndOfTheTableRemoveWhatWasNotPublished) {
   ScratchDir d;
   write_file(d.file("alt.pkt"), "ALT\n");
   {
@@ -199,8 +203,8 @@ TEST(UnitsOutputs, CloseAllAndTheEndOfTheTableRemoveWhatWasNotKept) {
     for (int unit : {18, 19, 20}) {
       EXPECT_EQ(u.write(unit, std::string(UnitTable::kBufferSize + 7, 'x')), 0);  // partly out
     }
-    u.keep(18);
-    u.close_all();  // a run that stops: the kept one gets its name, the rest are removed
+    EXPECT_TRUE(publish(u, 18));
+    u.close_all();  // the rest are removed, their names left as they were
     EXPECT_EQ(entries(d), (std::set<std::string>{"alt.pkt", "z.zei"}));
     ASSERT_EQ(u.open(19, d.file("b.upr"), OpenStatus::NewResult), 0);
     EXPECT_EQ(u.write(19, "HALB"), 0);
