@@ -1,4 +1,5 @@
 // Host program: tarvo8 INI runs one computation and exits with its error code.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,10 @@ void usage(std::FILE* f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe or a file-size limit is a write error of the run (code 92), which then
+  // names no result file, not a signal that ends it half-way.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     usage(stdout);
     return 0;

@@ -264,6 +264,7 @@ void run(int32_t& IERR, Cmeld& CMELD, const Text<256>& CINI, Model& m, UnitTable
   const int32_t* named = IERR == 0 ? results : IERR == kGravityFileWritten ? &k.IDATL : nullptr;
   const int n_named = IERR == 0 ? 4 : IERR == kGravityFileWritten ? 1 : 0;
   if (n_named > 0 && !units.check_names(named, n_named)) end_on_file_failure(IERR, CMELD, units, &lst);
+  after(RunStep::CLOSING);
   if (IERR == 0) closing_block(lst);
   units.close(k.IOUT);
   end_on_file_failure(IERR, CMELD, units, nullptr);

@@ -32,6 +32,7 @@ enum class RunStep {
   BEOLIS,  // the sections read
   INVPRO,  // in the final pass, the inverse being computed beside the loop steps
   NIPPFI,  // the register update file written, the procedure point file not yet
+  CLOSING, // the result files written and finished, the closing block not yet
 };
 using RunHook = void (*)(RunStep);
 // Sets the hook (nullptr: none); returns the one set before.
