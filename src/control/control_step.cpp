@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -48,11 +47,14 @@ void clamp_switch(SCHALT& s, int i, int lo, int hi, int to) {
   if (s.LOP(i) < lo || s.LOP(i) > hi) s.LOP(i) = to;
 }
 
-// The INI keys the run may read from its section, in the order it reads them.
-constexpr std::string_view kIniKeys[] = {
-    "NAME STRECKENDATEI", "NAME SCHLUESSELDATEI", "NAME SCHLUESSELDATEITITEL", "DATUM SCHLUESSELDATEITITEL",
-    kPrimaryKey, "NAME ERGEBNIS BER", "NAME ERGEBNIS ALT", "NAME ERGEBNIS NEU",
-    "NAME ERGEBNIS UPR", "NAME ERGEBNIS ZEI", "NAME ERGEBNIS SWE", kSecondaryKey,
+constexpr std::string_view kSectionsKey = "NAME STRECKENDATEI";
+
+// A file name that part 9 reads: its INI key, where it goes, and whether the run opens the
+// file by that name (a blank name opens none, whatever this says).
+struct FileKey {
+  std::string_view key;
+  Text<256>* name;
+  bool opened;
 };
 
 // A name with a control byte opens no file: line 4 names the key it came from.
@@ -96,15 +98,15 @@ class ControlStep {
 
   void run(const Text<256>& CINI, const RunClock& clock) {
     start(clock);
-    if (!open_ini(CINI) || !check_ini_columns(CINI) || !open_sections() || !read_title_line() ||
+    if (!open_ini(CINI) || !refuse_cut_names(CINI, &kSectionsKey, 1) || !open_sections() || !read_title_line() ||
         !read_control_line() || !check_update_with_diagnosis()) {
       return;
     }
     normalise_course_and_height_status();
     set_height_formats();
     read_file_names();
-    if (!check_names_openable() || !check_outputs_apart_from_inputs(CINI) || !check_update_file_free() ||
-        !open_listing_and_files(CINI)) {
+    if (!refuse_cut_names_of_opened_files(CINI) || !check_names_openable() ||
+        !check_outputs_apart_from_inputs(CINI) || !check_update_file_free() || !open_listing_and_files(CINI)) {
       return;
     }
     print_title_page_and_first_switches();
@@ -164,24 +166,38 @@ class ControlStep {
     return false;
   }
 
-  // After 2: a value that GETPRO would cut at column 256 names another file than the one
-  // meant; the run ends before it opens any file by such a name.
-  bool check_ini_columns(const Text<256>& CINI) {
-    const int32_t k = key_beyond_columns(u_, IINI_, kSection, kIniKeys, static_cast<int32_t>(std::size(kIniKeys)));
+  // A file name that GETPRO would cut at column 256 names another file than the one meant:
+  // the first of keys[0..n-1] whose line goes on beyond that column ends the run before the
+  // file is opened. Their names only; every other value is read cut to its field.
+  bool refuse_cut_names(const Text<256>& CINI, const std::string_view* keys, int32_t n) {
+    const int32_t k = key_beyond_columns(u_, IINI_, kSection, keys, n);
     if (k < 0) return true;
     set_meld(CMELD_, 1, " *** WERT IN DER INI-DATEI LAENGER ALS 256 SPALTEN **STOP");
-    set_meld(CMELD_, 2, std::string(" *** SCHLUESSEL= ") + std::string(kIniKeys[k]));
+    set_meld(CMELD_, 2, std::string(" *** SCHLUESSEL= ") + std::string(keys[k]));
     set_meld(CMELD_, 3, " *** DATEINAME= " + name60(CINI));
     fail(kIniValueTooLong);
     return false;
   }
 
+  // After 9: the names of the files that parts 10 and 20 open, before any output is touched.
+  // A name cut to blanks counts too: the file it meant would be left out without a word.
+  bool refuse_cut_names_of_opened_files(const Text<256>& CINI) {
+    FileKey files[kMaxFileKeys];
+    const int32_t n = file_keys(files);
+    std::string_view keys[kMaxFileKeys];
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      if (files[i].opened) keys[m++] = files[i].key;
+    }
+    return refuse_cut_names(CINI, keys, m);
+  }
+
   // 3. Sections file.
   bool open_sections() {
-    read_key(u_, IINI_, "NAME STRECKENDATEI", f_.strd);
+    read_key(u_, IINI_, kSectionsKey, f_.strd);
     const int32_t ios = u_.open(b_.kanal.ISTRD, f_.strd.view(), OpenStatus::Existing);
     if (ios == 0) return true;
-    open_failure(CMELD_, ios, f_.strd, "NAME STRECKENDATEI");
+    open_failure(CMELD_, ios, f_.strd, kSectionsKey);
     fail(kOpenSections);
     return false;
   }
@@ -281,29 +297,46 @@ class ControlStep {
     b_.hfakt.HFAK = four ? 10000.0 : 1000.0;
   }
 
-  // 9. The other file names. The secondary point file's name is read here already (it is
-  // opened in part 20), so that the check before part 10 knows every input.
-  void read_file_names() {
-    read_key(u_, IINI_, "NAME SCHLUESSELDATEI", f_.schl);
-    read_key(u_, IINI_, "NAME SCHLUESSELDATEITITEL", f_.schlt);
-    GETPRO(u_, IINI_, kSection, "DATUM SCHLUESSELDATEITITEL", f_.schld.data(), 19);
-    read_key(u_, IINI_, kPrimaryKey, f_.pktd);
-    read_key(u_, IINI_, "NAME ERGEBNIS BER", f_.ber);
-    if (s_.LOP(7) == 1) read_key(u_, IINI_, "NAME ERGEBNIS ALT", f_.datn);
-    if (s_.LOP(7) == 2) read_key(u_, IINI_, "NAME ERGEBNIS NEU", f_.datn);
-    if (s_.LOP(7) == 3) read_key(u_, IINI_, "NAME ERGEBNIS UPR", f_.datu);
-    if (s_.LOP(9) != 0 || s_.LOP(10) == 3) read_key(u_, IINI_, "NAME ERGEBNIS ZEI", f_.datz);
-    if (s_.LOP(3) == 2) read_key(u_, IINI_, "NAME ERGEBNIS SWE", f_.datl);
-    if (s_.LOP(20) != 0) read_key(u_, IINI_, kSecondaryKey, f_.sekd);
+  // A diagnosis computation writes no new heights: the procedure point file of switch 7 = 2
+  // is not opened, although its name is read.
+  bool new_heights_barred() const { return s_.LOP(2) == 1 && s_.LOP(7) == 2; }
+
+  static constexpr int32_t kMaxFileKeys = 8;
+
+  // The file names that part 9 reads, as the switches ask for them, in its order. The
+  // secondary point file's name is among them (it is opened in part 20), so that the checks
+  // before part 10 know every input.
+  int32_t file_keys(FileKey (&files)[kMaxFileKeys]) {
+    int32_t n = 0;
+    auto add = [&](std::string_view key, Text<256>& name, bool opened) { files[n++] = {key, &name, opened}; };
+    add("NAME SCHLUESSELDATEI", f_.schl, true);
+    add(kPrimaryKey, f_.pktd, true);
+    add("NAME ERGEBNIS BER", f_.ber, true);
+    if (s_.LOP(7) == 1) add("NAME ERGEBNIS ALT", f_.datn, true);
+    if (s_.LOP(7) == 2) add("NAME ERGEBNIS NEU", f_.datn, !new_heights_barred());
+    if (s_.LOP(7) == 3) add("NAME ERGEBNIS UPR", f_.datu, true);
+    if (s_.LOP(9) != 0 || s_.LOP(10) == 3) add("NAME ERGEBNIS ZEI", f_.datz, true);
+    if (s_.LOP(3) == 2) add("NAME ERGEBNIS SWE", f_.datl, true);
+    if (s_.LOP(20) != 0) add(kSecondaryKey, f_.sekd, true);
+    return n;
   }
 
-  bool procedure_file_wanted() const { return f_.datn(1) != ' ' && !(s_.LOP(2) == 1 && s_.LOP(7) == 2); }
+  // 9. The other file names, and the key-data title and date shown on the title page.
+  void read_file_names() {
+    FileKey files[kMaxFileKeys];
+    const int32_t n = file_keys(files);
+    for (int32_t i = 0; i < n; ++i) read_key(u_, IINI_, files[i].key, *files[i].name);
+    read_key(u_, IINI_, "NAME SCHLUESSELDATEITITEL", f_.schlt);
+    GETPRO(u_, IINI_, kSection, "DATUM SCHLUESSELDATEITITEL", f_.schld.data(), 19);
+  }
+
+  bool procedure_file_wanted() const { return f_.datn(1) != ' ' && !new_heights_barred(); }
 
   // The inputs and the outputs of the run by their names; a file the run does not open has a
   // blank name here. The outputs stand in the order of their opens.
   std::array<NamedFile, 5> input_files(const Text<256>& CINI) const {
     return {{{&CINI, "INI-DATEI"},
-             {&f_.strd, "NAME STRECKENDATEI"},
+             {&f_.strd, kSectionsKey},
              {&f_.pktd, kPrimaryKey},
              {&f_.schl, "NAME SCHLUESSELDATEI"},
              {s_.LOP(20) != 0 ? &f_.sekd : &none_, kSecondaryKey}}};

@@ -1,6 +1,8 @@
 // Error codes of a run (IERR). 0 is success; the step that fails sets the code and the
-// message lines. Codes 70 to 99 are this system's own for input the readers cannot use
-// where no other code applies.
+// message lines. Codes 70 to 99 are this system's own, for what no other code covers: input
+// the readers cannot use (70 to 79, 81), outputs another run holds or that would destroy a
+// file of the run, and files that fail after their open or at their naming (80, 84, 85, 90 to
+// 94), and runs the machine stops (82, 83).
 #pragma once
 
 #include <cstdint>
@@ -60,8 +62,8 @@ enum ErrorCode : int32_t {
   kNodeFreePart = 78,         // sections on no line: a part of the network without any node
   kLineSequenceFull = 79,     // line entries and parked spurs exceed MAXSTR
   kOutputLocked = 80,         // an output is locked by another run (file named; nothing emptied)
-  kIniValueTooLong = 81,      // an INI value has text beyond column 256 (key named; no file but
-                              // the INI file opened)
+  kIniValueTooLong = 81,      // the name of a file the run opens has text beyond column 256 in
+                              // the INI file (key named; no output opened)
   kNameTakenMeanwhile = 84,   // a result file's name no longer holds what the run found there
                               // (file and temporary file named; nothing replaced)
   kOutputIsStandardStream = 85,  // an output is the file the program's standard output or

@@ -64,7 +64,8 @@ struct KeyEntry {
 };
 
 // The listed keys in the order NLAND/KLAND give them. Key 0 must stay first: it is the
-// fallback for an unlisted key and the default of a run. The states carry their official codes.
+// fallback for an unlisted key and the default of a run. The states carry their official codes;
+// key 20 is a made-up federal survey agency, as the demo's offices are made up.
 constexpr KeyEntry kKeys[] = {
     {0, "ALLGEMEINE FEHLERGRENZEN", &kGeneral},
     {1, "SCHLESWIG-HOLSTEIN", &kGeneral},
@@ -83,7 +84,7 @@ constexpr KeyEntry kKeys[] = {
     {14, "SACHSEN", &kGeneral},
     {15, "SACHSEN-ANHALT", &kGeneral},
     {16, "TH\xDC" "RINGEN", &kGeneral},
-    {20, "BUNDESAMT FUER KARTOGRAPHIE UND GEODAESIE", &kFederalSurvey},
+    {20, "MBVA BUNDESVERMESSUNG", &kFederalSurvey},
 };
 
 constexpr int32_t kKeyCount = static_cast<int32_t>(sizeof kKeys / sizeof kKeys[0]);

@@ -132,5 +132,20 @@ for args in "" "$tree/examples/demo/demo.ini"; do
   grep -q "$tree/examples/demo/out/" "$out" || fail "run '$args' does not say where the results went"
 done
 
+# ./run --help and -h print the usage, as the host program does, and build and run nothing;
+# another option or a second argument gets the usage on stderr and status 2.
+for args in --help -h; do
+  run_as 1000 all run $args
+  [ $status -eq 0 ] || fail "run $args ends with status $status"
+  grep -q '^usage: ./run \[INI\]$' "$out" || fail "run $args does not print the usage: $(cat "$out")"
+  [ -s "$log" ] && fail "run $args calls: $(cat "$log")"
+done
+for args in --bogus "a.ini b.ini"; do
+  run_as 1000 all run $args
+  [ $status -eq 2 ] || fail "run $args ends with status $status, not 2"
+  grep -q '^usage: ./run \[INI\]$' "$err" || fail "run $args does not print the usage on stderr"
+  [ -s "$log" ] && fail "run $args calls: $(cat "$log")"
+done
+
 [ $failures -eq 0 ] && echo "all set-up checks passed"
 exit $((failures > 0))

@@ -258,7 +258,7 @@ TEST(MisclosureLimits, TextsEndWithANulAndLeaveTheRestOfTheBuffer) {
   for (std::size_t i = n + 1; i < sizeof buf; ++i) ASSERT_EQ(buf[i], '#') << i;
   std::memset(buf, '#', sizeof buf);
   ILAND(20, buf, ist);
-  EXPECT_EQ(buffer_text(buf), "BUNDESAMT FUER KARTOGRAPHIE UND GEODAESIE");
+  EXPECT_EQ(buffer_text(buf), "MBVA BUNDESVERMESSUNG");
 }
 
 TEST(MisclosureLibrary, TableOfOperationsCallsTheOperationsOfTheSameName) {

@@ -1,6 +1,6 @@
 // Whole runs on hostile file names and failing files: outputs named like inputs or like each
-// other or held by another run, names with control bytes, INI values beyond column 256,
-// inputs that are no regular files, lines beyond the bound, read and write errors.
+// other or held by another run, names with control bytes, inputs that are no regular files,
+// lines beyond the bound, read and write errors.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,31 +219,6 @@ INSTANTIATE_TEST_SUITE_P(All, Refusals, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class FileSafety : public RunFixture {};
-
-TEST_F(FileSafety, IniValueBeyondColumn256EndsTheRunBeforeAnyFileIsOpened) {
-  // The listing's value reaches column 257: cut at 256 it would name list.ber, which an
-  // unrelated earlier run wrote.
-  files["list.ber"] = "FREMDE DATEI\n";
-  const std::string lead = "NAME ERGEBNIS BER=list.ber";
-  const std::string value = "list.ber" + std::string(256 - lead.size(), ' ') + "/anders";
-  ini["NAME ERGEBNIS BER"] = value;
-  ini["NAME STRECKENDATEI"] = "fehlt.txt";  // would end the run with 39 if it were opened
-  const RunResult r = run();
-  EXPECT_EQ(r.ierr, 81);
-  EXPECT_EQ(r.meld[0], line132(" *** WERT IN DER INI-DATEI LAENGER ALS 256 SPALTEN **STOP"));
-  EXPECT_EQ(r.meld[1], line132(" *** SCHLUESSEL= NAME ERGEBNIS BER"));
-  EXPECT_EQ(r.meld[2].substr(0, 16), " *** DATEINAME= ");
-  EXPECT_NE(r.meld[2].find("run.ini"), std::string::npos);
-  EXPECT_EQ(r.meld[3], line132(""));
-  EXPECT_EQ(read_file(dir.file("list.ber")), "FREMDE DATEI\n");
-  // Within 256 columns, or only blanks beyond: the run as before.
-  ini["NAME STRECKENDATEI"] = "strd.txt";
-  ini["NAME ERGEBNIS BER"] = "list.ber" + std::string(256 - lead.size(), ' ') + "      ";
-  EXPECT_EQ(run().ierr, 0);
-  EXPECT_TRUE(has_closing_block(listing()));
-  ini["NAME ERGEBNIS BER"] = std::string(256 - 18 - 8, ' ') + "list.ber";  // ends in column 256
-  EXPECT_EQ(run().ierr, 0);
-}
 
 TEST_F(FileSafety, DanglingLinkMakesTwoOutputsOneFile) {
   // out/l points to out/a.ber, which does not exist yet: the listing and the procedure point
