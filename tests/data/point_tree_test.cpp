@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -284,6 +285,130 @@ TEST_F(PointTree, SortedInsertsGiveADeepTreeMixedOnesAShallowOne) {
   clear();
   insert_all(shuffled(ascending(1000), 7));
   EXPECT_LT(depth(), 60);
+}
+
+// The height-balanced tree helpers: left links R1, right links R2 and balance factors B of
+// nodes 1 to n, as the tables below write them, before and after.
+struct Balanced {
+  std::vector<int32_t> R1, R2, B;
+  bool operator==(const Balanced&) const = default;
+};
+
+void PrintTo(const Balanced& t, std::ostream* os) {
+  auto list = [os](const char* name, const std::vector<int32_t>& v) {
+    *os << name << " {";
+    for (int32_t x : v) *os << ' ' << x;
+    *os << " } ";
+  };
+  list("R1", t.R1);
+  list("R2", t.R2);
+  list("B", t.B);
+}
+
+TEST(BalancedTree, BalancMarksThePathBelowTheBalancePoint) {
+  const struct {
+    const char* what;
+    std::vector<double> A;
+    Balanced before;
+    int32_t Q, R, P;
+    std::vector<int32_t> B;  // after
+    int32_t K, S;
+  } cases[] = {
+      // 50 (R) has 30 on the left and 60 on the right; 30 -> 40 -> 35 = Q.
+      {"right then left", {50, 30, 40, 35, 60}, {{2, 0, 4, 0, 0}, {5, 3, 0, 0, 0}, {-1, 0, 0, 0, 1}}, 4, 1, 4,
+       {-1, 1, -1, 0, 1}, 2, 4},
+      // Q = 40 under the other 40: equal keys go right.
+      {"equal keys", {50, 30, 40, 40, 60}, {{2, 0, 0, 0, 0}, {5, 3, 4, 0, 0}, {-1, 0, 0, 0, 1}}, 4, 1, 4,
+       {-1, 1, 1, 0, 1}, 2, 4},
+      // Q = 65 on R's right: 70 (left) -> 60 (right) -> 65.
+      {"right of R", {50, 70, 60, 65, 20}, {{5, 3, 0, 0, 0}, {2, 0, 4, 0, 0}, {1, 0, 0, 0, -1}}, 4, 1, 4,
+       {1, -1, 1, 0, -1}, 2, 4},
+      // Q is R's child: nothing to mark.
+      {"child of R", {50, 30, 40, 35, 60}, {{2, 0, 0, 0, 0}, {5, 0, 0, 0, 0}, {0, 0, 0, 0, 1}}, 2, 1, 2,
+       {0, 0, 0, 0, 1}, 2, 2},
+      // The walk stops at P, before Q.
+      {"stop at P", {50, 30, 40, 35, 60}, {{2, 0, 4, 0, 0}, {5, 3, 0, 0, 0}, {-1, 0, 0, 0, 1}}, 4, 1, 3,
+       {-1, 1, 0, 0, 1}, 2, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Balanced t = c.before;
+    int32_t K = -1, S = -1;
+    BALANC(c.A.data(), t.B.data(), t.R1.data(), t.R2.data(), 5, c.Q, c.R, K, S, c.P);
+    EXPECT_EQ(K, c.K);
+    EXPECT_EQ(S, c.S);
+    EXPECT_EQ(t, (Balanced{c.before.R1, c.before.R2, c.B}));  // the links stay
+  }
+}
+
+using Rotation = void (*)(int32_t*, int32_t*, int32_t*, int32_t, int32_t, int32_t, int32_t);
+
+struct RotationCase {
+  const char* what;
+  Balanced before, after;
+};
+
+// Each case rotates at S = 2 below T = 1 with R = 3 (X = 6 for the double rotations).
+void rotate(Rotation f, const RotationCase& c) {
+  SCOPED_TRACE(c.what);
+  Balanced t = c.before;
+  f(t.B.data(), t.R1.data(), t.R2.data(), 8, 1, 2, 3);
+  EXPECT_EQ(t, c.after);
+}
+
+TEST(BalancedTree, AlRotatesALeftHeavyNodeRight) {
+  // S = 50 with R = 30 (children 20 = node 5, 40 = node 6) on the left and 60 = node 4 on the
+  // right; T = 100 above (S on its left) or 10 (S on its right). 40 moves to S's left.
+  const RotationCase cases[] = {
+      {"S left of T", {{2, 3, 5, 0, 0, 0, 0, 0}, {0, 4, 6, 0, 0, 0, 0, 0}, {-1, -1, -1, 0, 0, 0, 0, 0}},
+       {{3, 6, 5, 0, 0, 0, 0, 0}, {0, 4, 2, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}}},
+      {"S right of T", {{0, 3, 5, 0, 0, 0, 0, 0}, {2, 4, 6, 0, 0, 0, 0, 0}, {1, -1, -1, 0, 0, 0, 0, 0}},
+       {{0, 6, 5, 0, 0, 0, 0, 0}, {3, 4, 2, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) rotate(AL, c);
+}
+
+TEST(BalancedTree, ArRotatesARightHeavyNodeLeft) {
+  // S = 50 with 40 = node 4 on the left and R = 70 (children 60 = node 5, 80 = node 6) on the
+  // right. 60 moves to S's right.
+  const RotationCase cases[] = {
+      {"S right of T", {{0, 4, 5, 0, 0, 0, 0, 0}, {2, 3, 6, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0, 0}},
+       {{0, 4, 2, 0, 0, 0, 0, 0}, {3, 5, 6, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}}},
+      {"S left of T", {{2, 4, 5, 0, 0, 0, 0, 0}, {0, 3, 6, 0, 0, 0, 0, 0}, {-1, 1, 1, 0, 0, 0, 0, 0}},
+       {{3, 4, 2, 0, 0, 0, 0, 0}, {0, 5, 6, 0, 0, 0, 0, 0}, {-1, 0, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) rotate(AR, c);
+}
+
+TEST(BalancedTree, BcdlLiftsTheRightChildOfTheLeftChild) {
+  // S = 50 with R = 20 on the left (children 10 = node 5 and X = 30) and 70 = node 4 on the
+  // right; X has 25 = node 7 and 35 = node 8. X goes up, 25 to R's right, 35 to S's left;
+  // X's balance passes to the side that lost X's taller subtree.
+  const std::vector<int32_t> r1 = {2, 3, 5, 0, 0, 7, 0, 0}, r2 = {0, 4, 6, 0, 0, 8, 0, 0};
+  const std::vector<int32_t> a1 = {6, 8, 5, 0, 0, 3, 0, 0}, a2 = {0, 4, 7, 0, 0, 2, 0, 0};
+  const RotationCase cases[] = {
+      {"X left-heavy", {r1, r2, {-1, -1, 1, 0, 0, -1, 0, 0}}, {a1, a2, {-1, 1, 0, 0, 0, 0, 0, 0}}},
+      {"X balanced", {r1, r2, {-1, -1, 1, 0, 0, 0, 0, 0}}, {a1, a2, {-1, 0, 0, 0, 0, 0, 0, 0}}},
+      {"X right-heavy", {r1, r2, {-1, -1, 1, 0, 0, 1, 0, 0}}, {a1, a2, {-1, 0, -1, 0, 0, 0, 0, 0}}},
+      {"S right of T", {{0, 3, 5, 0, 0, 7, 0, 0}, {2, 4, 6, 0, 0, 8, 0, 0}, {1, -1, 1, 0, 0, -1, 0, 0}},
+       {{0, 8, 5, 0, 0, 3, 0, 0}, {6, 4, 7, 0, 0, 2, 0, 0}, {1, 1, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) rotate(BCDL, c);
+}
+
+TEST(BalancedTree, BcdrLiftsTheLeftChildOfTheRightChild) {
+  // S = 50 with 30 = node 4 on the left and R = 80 on the right (children X = 65 and 90 =
+  // node 5); X has 60 = node 7 and 70 = node 8. X goes up, 60 to S's right, 70 to R's left.
+  const std::vector<int32_t> r1 = {0, 4, 6, 0, 0, 7, 0, 0}, r2 = {2, 3, 5, 0, 0, 8, 0, 0};
+  const std::vector<int32_t> a1 = {0, 4, 8, 0, 0, 2, 0, 0}, a2 = {6, 7, 5, 0, 0, 3, 0, 0};
+  const RotationCase cases[] = {
+      {"X left-heavy", {r1, r2, {1, 1, -1, 0, 0, -1, 0, 0}}, {a1, a2, {1, 0, 1, 0, 0, 0, 0, 0}}},
+      {"X balanced", {r1, r2, {1, 1, -1, 0, 0, 0, 0, 0}}, {a1, a2, {1, 0, 0, 0, 0, 0, 0, 0}}},
+      {"X right-heavy", {r1, r2, {1, 1, -1, 0, 0, 1, 0, 0}}, {a1, a2, {1, -1, 0, 0, 0, 0, 0, 0}}},
+      {"S left of T", {{2, 4, 6, 0, 0, 7, 0, 0}, {0, 3, 5, 0, 0, 8, 0, 0}, {-1, 1, -1, 0, 0, 1, 0, 0}},
+       {{6, 4, 8, 0, 0, 2, 0, 0}, {0, 7, 5, 0, 0, 3, 0, 0}, {-1, -1, 0, 0, 0, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) rotate(BCDR, c);
 }
 
 }  // namespace

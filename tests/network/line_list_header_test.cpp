@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,67 @@ TEST_F(HeaderBlock, FiveInstrumentsAndThreeReadingSequencesTakeTwoRecords) {
   // The second record holds entry 5 only: nothing but blanks.
   EXPECT_EQ(l[static_cast<std::size_t>(ins + 1)], "");
   EXPECT_EQ(l[static_cast<std::size_t>(ins + 2)].rfind("LATTEN:", 0), 0u);
+}
+
+// The dates and instruments take one record of instruments and reading sequences while both
+// sets hold at most 4 entries, two while both hold at most 8, else three; the page check asks
+// for those records, the blank line and the dates together.
+TEST_F(HeaderBlock, InstrumentRecordsFollowTheLargerOfTheTwoSets) {
+  const struct {
+    int32_t instruments, sequences, records;
+  } cases[] = {
+      {1, 1, 1}, {4, 4, 1}, {5, 4, 2}, {4, 5, 2}, {5, 5, 2}, {8, 4, 2}, {4, 8, 2},
+      {8, 8, 2}, {9, 8, 3}, {8, 9, 3}, {9, 9, 3}, {9, 1, 3}, {1, 9, 3},
+  };
+  int file = 0;
+  // The listing of the line on pages of lpage lines.
+  auto block = [&](int32_t ni, int32_t na, int32_t lpage) {
+    // Section L: reading sequence 10 + L and instrument L, each repeating its last value
+    // once its set is complete.
+    std::vector<int32_t> codes;
+    for (int32_t L = 1; L <= std::max(ni, na); ++L) {
+      codes.push_back(1000000 + (10 + std::min(L, na)) * 10000 + std::min(L, ni) * 100 + 1);
+    }
+    line(codes, std::string(codes.size(), 'R'));
+    seikon = SEIKON{};
+    seikon.LPAGE = lpage;
+    const std::string name = dir.file("block" + std::to_string(++file) + ".txt");
+    UnitTable u;
+    Listing l{u, kanal, seikon, titel};
+    EXPECT_EQ(u.open(kanal.IOUT, name, OpenStatus::Either, true), 0);
+    LineValues v;
+    LVZK(m->sec, m->keys, zaehl, kapaz, 1, true, v, l);
+    u.close(kanal.IOUT);
+    return read_lines(name);
+  };
+  // Page advances before the dates line, and its index.
+  auto pages_before_dates = [](const std::vector<std::string>& l, int& at) {
+    at = starting(l, "MESSUNGEN BEGONNEN AM:");
+    int pages = 0;
+    for (int i = 0; i < at; ++i) pages += l[static_cast<std::size_t>(i)] == "\f" ? 1 : 0;
+    return pages;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.instruments) + " instruments, " + std::to_string(c.sequences) + " sequences");
+    int at = -1;
+    const auto full = block(c.instruments, c.sequences, 40);
+    EXPECT_EQ(pages_before_dates(full, at), 1);
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(full[static_cast<std::size_t>(at - 1)], "");
+    EXPECT_EQ(full[static_cast<std::size_t>(at + 1)].rfind("INSTRUMENT:", 0), 0u);
+    const std::size_t rods = static_cast<std::size_t>(at + 1 + c.records);
+    ASSERT_LT(rods, full.size());
+    EXPECT_EQ(full[rods].rfind("LATTEN:", 0), 0u);
+    for (std::size_t i = static_cast<std::size_t>(at + 2); i < rods; ++i) {
+      EXPECT_EQ(full[i].rfind("LATTEN:", 0), std::string::npos) << i;
+    }
+    // Before the dates the page has booked its head (5 lines), the designation (1) and the
+    // run of one observer (3): on a page of 9 + room lines the block just fits, on one line
+    // less it starts a new page.
+    const int32_t room = c.records + 2;
+    EXPECT_EQ(pages_before_dates(block(c.instruments, c.sequences, 9 + room), at), 1);
+    EXPECT_EQ(pages_before_dates(block(c.instruments, c.sequences, 8 + room), at), 2);
+  }
 }
 
 TEST_F(HeaderBlock, NineRodCorrectionsFillFourRecordsAndASecondH13) {

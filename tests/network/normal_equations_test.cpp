@@ -187,6 +187,42 @@ TEST(NormalEquations, PartWithoutConnectionPointIsSingularAtItsFirstUnknown) {
   EXPECT_EQ(s.ifsing, -4);
 }
 
+// A floating loop: its last pivot is 0 only in exact arithmetic. With weights 0.3, 0.7 and
+// 0.1 the elimination leaves 0.775 - 0.775 * 0.775 / 0.775 = 0 plus rounding, about 1e-16,
+// which only the test against the unreduced diagonal (0.8 for the triangle's third unknown)
+// catches. Alone, and behind a part that a connection point holds.
+TEST(NormalEquations, FloatingTriangleIsSingularThroughItsRoundedPivot) {
+  const struct {
+    int first;  // first unknown of the triangle
+    int32_t ifsing;
+  } cases[] = {{1, -3}, {3, -5}};
+  for (const auto& c : cases) {
+    const int a = c.first, b = c.first + 1, d = c.first + 2;
+    std::vector<Obs> lines = {{a, b, 0.3, 1.0}, {b, d, 0.7, 2.0}, {a, d, 0.1, 3.1}};
+    std::vector<Conn> conns;
+    if (c.first > 1) {
+      lines.push_back({1, 2, 1.0, 0.5});
+      conns.push_back({1, 1.0, 10.0});
+    }
+    Solved s;
+    solve(s, d, lines, conns);
+    EXPECT_EQ(s.ifsing, c.ifsing) << c.first;
+    Solved ref;
+    solve(ref, d, lines, conns);
+    NORM(ref.m->nm, ref.m->nod, ref.m->lin, ref.m->ap, ref.m->pts, ref.m->zaehl, ref.pll);
+    int32_t ifs = 1;
+    invpro_row_by_row(*ref.m, d, 1e-10, ref.ibw, ifs);
+    EXPECT_EQ(ifs, c.ifsing) << c.first;
+  }
+  // The pivot itself, eliminated by hand from the diagonal sums: not 0, far below 1e-10 * 0.8.
+  const double d1 = 0.3 + 0.1;
+  const double d2 = (0.3 + 0.7) - (0.3 * 0.3) / d1;
+  const double u23 = -0.7 - (-0.3) * (-0.1) / d1;
+  const double d3 = ((0.7 + 0.1) - (0.1 * 0.1) / d1) - u23 * u23 / d2;
+  EXPECT_NE(d3, 0.0);
+  EXPECT_LT(std::fabs(d3), 1e-14);
+}
+
 TEST(NormalEquations, UnchangedObservationsGiveTheSameHeightsBitForBit) {
   Solved s;
   solve(s, 3, {{1, 2, 2.0, 0.5}, {2, 3, 1.0, -0.25}, {1, 3, 0.5, 0.26}}, {{1, 1e4, 50.0}, {3, 1e4, 50.26}});

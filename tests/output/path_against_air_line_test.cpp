@@ -48,6 +48,34 @@ TEST(PathFinding, ThresholdsInSinglePrecision) {
   }
 }
 
+// Away from W = 1, where W squared differs from W, each coefficient of the quadratic limit
+// 0.15 W² + 0.47 W decides on its own term.
+TEST(PathFinding, QuadraticLimitAwayFromOneKilometre) {
+  const struct {
+    double W, S;
+    int32_t kind;
+  } cases[] = {
+      {0.2, 0.09, 2025},   // limit 0.006 + 0.094 = 0.1
+      {0.2, 0.11, 0},
+      {0.5, 0.25, 2025},   // limit 0.0375 + 0.235 = 0.2725
+      {0.5, 0.27, 2025},
+      {0.5, 0.275, 0},
+      {0.5, 0.3, 0},
+      {1.5, 1.04, 2025},   // limit 0.3375 + 0.705 = 1.0425
+      {1.5, 1.045, 0},
+      {1.5, 1.1, 0},
+      {1.5, 1.2, 0},
+      {1.9, 1.43, 2025},   // limit 0.5415 + 0.893 = 1.4345
+      {1.9, 1.44, 0},
+      {1.9, 1.5, 0},
+  };
+  for (const auto& c : cases) {
+    const PathFinding f = path_finding(c.W, c.S);
+    EXPECT_EQ(f.kind, c.kind) << c.W << " " << c.S;
+    EXPECT_EQ(f.stars, 0) << c.W << " " << c.S;
+  }
+}
+
 class Serpen : public OutputFixture {
  protected:
   void run() { SERPEN(m->pts, m->sec, m->zaehl, lst_); }
