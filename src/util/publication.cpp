@@ -96,12 +96,17 @@ void sync_folder(const std::string& target) {
   ::close(fd);
 }
 
+// Whether two names lie in one folder (compared without allocating: the names are given).
+bool same_folder(const std::string& a, const std::string& b) {
+  const std::size_t sa = a.rfind('/');
+  const std::size_t sb = b.rfind('/');
+  return sa == sb && (sa == std::string::npos || a.compare(0, sa, b, 0, sb) == 0);
+}
+
 void sync_folders(Claim* const* cs, int n) {
   for (int i = 0; i < n; ++i) {
     bool before = false;  // a folder synced for an earlier claim
-    for (int j = 0; j < i && !before; ++j) {
-      before = folder_of(cs[j]->target) == folder_of(cs[i]->target);
-    }
+    for (int j = 0; j < i && !before; ++j) before = same_folder(cs[j]->target, cs[i]->target);
     if (!before) sync_folder(cs[i]->target);
   }
 }
