@@ -16,13 +16,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
-#include <exception>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
