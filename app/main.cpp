@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tarvo8/t8gros.h"
@@ -32,6 +33,22 @@ void usage(std::FILE* f) {
       f);
 }
 
+// Room for a run's first steps: the buffers of the ten files a run may open (128 KiB each)
+// and the texts of its first listing pages. The C++ runtime takes its reserve for exceptions
+// (under 100 KiB) as it is loaded, and the program has taken memory since, never given any
+// back: where this much is still to be had, that reserve was made, so that a run that runs
+// out of memory later gets its exception and ends with its code.
+constexpr std::size_t kFirstSteps = std::size_t{2} << 20;
+
+// Asked of malloc, as operator new asks: the runtime's nothrow new throws and catches inside,
+// which without the reserve would end the program. Held in a volatile, so that no compiler
+// drops the pair of calls.
+bool room_for_first_steps() {
+  void* volatile p = std::malloc(kFirstSteps);
+  std::free(p);
+  return p != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +67,11 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     usage(stderr);
     return 2;
+  }
+  if (!room_for_first_steps()) {
+    const char text[] = "**** SPEICHER ERSCHOEPFT, LAUF ABGEBROCHEN ****";
+    put_latin1_line(text, sizeof text - 1);
+    return 82;
   }
   const std::size_t n = std::strlen(argv[1]);
   if (n > 256) {

@@ -37,7 +37,7 @@ constexpr int32_t kNoAp = -99;       // LPAP: not a connection point
 // Error levels of a record; a formal error outranks a content error, which outranks a duplicate.
 enum : int32_t { kLevelNone = 0, kLevelDuplicate = -1, kLevelFormal = 1, kLevelContent = 2 };
 
-const std::string kRule = " " + std::string(123, '-');
+constexpr RuleText<123> kRule('-');
 
 // The line just read (ZINP) with the marks of its faulty fields and its error level.
 struct Record {

@@ -38,9 +38,9 @@ constexpr int kLineBuffer = 256;  // longer lines are cut; only the first 83 col
 // Characters allowed in column 17 of a line designation.
 constexpr std::string_view kCA2T = " ABCDEFGHIJKLMNOPQRST";
 
-const std::string kLongRule = " " + std::string(111, '-');
-const std::string kStarRule = " " + std::string(111, '*');
-const std::string kShortRule = " " + std::string(41, '-');
+constexpr RuleText<111> kLongRule('-');
+constexpr RuleText<111> kStarRule('*');
+constexpr RuleText<41> kShortRule('-');
 
 std::string column_heading() {
   return std::string(Rec()

@@ -86,4 +86,17 @@ bool operator==(const Text<N>& a, const char* b) {
   return text_eq(a.view(), std::string_view(b));
 }
 
+// A listing rule: a blank carriage control and n copies of one character. Made at compile
+// time, so that a rule at namespace scope costs the library no allocation when it is loaded.
+template <std::size_t N>
+struct RuleText {
+  std::array<char, N + 1> c{};
+  constexpr explicit RuleText(char fill) {
+    c[0] = ' ';
+    for (std::size_t i = 1; i <= N; ++i) c[i] = fill;
+  }
+  constexpr std::string_view view() const { return {c.data(), c.size()}; }
+  constexpr operator std::string_view() const { return view(); }  // NOLINT
+};
+
 }  // namespace tarvo8

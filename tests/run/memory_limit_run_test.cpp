@@ -1,10 +1,14 @@
 // The host program on a network at capacity under a limited address space: from the least
-// limit it starts with up to more than the whole run needs, every run ends with a code (the
-// run's own, or 82 when the memory runs out), never by a signal.
+// limit at which it is loaded at all up to more than the whole run needs, `--version` prints
+// its line and every run ends with a code (its own, or 82 when the memory runs out), never by
+// a signal. Just above that least limit nothing of the program's own has memory to spare: a
+// static object that allocates as the program is loaded, or a runtime without its reserve for
+// exceptions, ends it by a signal there.
 //
 // The host program under test is built without sanitizers (TARVO8_PLAIN_HOST_EXE): a
 // sanitized program reserves far more address space than any such limit leaves.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,18 +89,34 @@ TEST(MemoryLimit, EveryLimitEndsTheRunWithACodeNeverASignal) {
                                 ini.substr(0, at) + listing_key + (dir / (name + ".ber")).string() + "\n");
   }
 
-  // The least limit the host program starts with (to 64 KiB): its tables are static, so this
-  // is most of what a run needs.
-  constexpr rlim_t kStep = 64 * 1024;
+  // The least limit at which the program is loaded at all (to a page): below it the kernel
+  // cannot map the program (the exec ends with SIGSEGV before any of its code runs) or the
+  // dynamic loader cannot map a library (status 127). Its tables are static, so this is most
+  // of what a run needs.
   const fs::path version_out = dir / "version.out";
-  auto starts = [&](rlim_t limit) { return exits_with(wait_for(start_limited(dir, "--version", limit, version_out)), 0); };
+  auto version_at = [&](rlim_t limit) { return wait_for(start_limited(dir, "--version", limit, version_out)); };
+  auto loaded = [](int status) {
+    return !exits_with(status, 127) && !(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+  };
+  constexpr rlim_t kPage = 4096;
   rlim_t lo = 1024 * 1024, hi = rlim_t{2} << 30;
-  ASSERT_TRUE(starts(hi)) << "no start with 2 GiB";
-  while (hi - lo > kStep) {
+  ASSERT_FALSE(loaded(version_at(lo))) << "loaded within 1 MiB";
+  ASSERT_TRUE(exits_with(version_at(hi), 0)) << "no start with 2 GiB";
+  while (hi - lo > kPage) {
     const rlim_t mid = lo + (hi - lo) / 2;
-    (starts(mid) ? hi : lo) = mid;
+    (loaded(version_at(mid)) ? hi : lo) = mid;
   }
   const rlim_t start = hi;
+  EXPECT_TRUE(exits_with(version_at(start - kPage), 127)) << "the loader does not refuse just below the start";
+  // From there on the program prints its version, at every limit.
+  constexpr rlim_t kFine = 20 * 1024;
+  constexpr rlim_t kFineSpan = 300 * 1024;
+  for (rlim_t limit = start; limit <= start + kFineSpan; limit += kFine) {
+    SCOPED_TRACE("--version at " + std::to_string((limit - start) / 1024) + " KiB above the start");
+    const int status = version_at(limit);
+    EXPECT_TRUE(exits_with(status, 0)) << describe(status);
+    EXPECT_EQ(read_file(version_out.string()).substr(0, 7), "tarvo8 ");
+  }
 
   // Runs at up to kSide limits at once; true when one of them completed.
   int stopped = 0, completed = 0;
@@ -114,9 +134,9 @@ TEST(MemoryLimit, EveryLimitEndsTheRunWithACodeNeverASignal) {
       EXPECT_TRUE(WIFEXITED(status)) << describe(status);
       if (!WIFEXITED(status)) continue;
       const int code = WEXITSTATUS(status);
-      // A code of the run: the open failure of a file whose buffer is not to be had, the
-      // memory running out, success; never 83 (an exception that is no allocation failure).
-      EXPECT_TRUE(code == 0 || code == 82 || code == 39 || code == 55 || (code >= 45 && code <= 51)) << code;
+      // Success or the memory running out; never the open failure of a file whose buffer is
+      // not to be had, nor 83 (an exception that is no allocation failure).
+      EXPECT_TRUE(code == 0 || code == 82) << code;
       if (code == 82) {
         ++stopped;
         const std::string printed = read_file((dir / ("run" + std::to_string(k) + ".out")).string());
@@ -127,9 +147,14 @@ TEST(MemoryLimit, EveryLimitEndsTheRunWithACodeNeverASignal) {
     }
     return done;
   };
-  // Upward from there in small steps until a run completes, then in steps of 1 MiB for 12 MiB
-  // more, over the limits at which the first of the threads start.
+  // Upward from there: in fine steps over the limits just above the start, then in small
+  // steps until a run completes, then in steps of 1 MiB for 12 MiB more, over the limits at
+  // which the first of the threads start.
+  constexpr rlim_t kStep = 64 * 1024;
   rlim_t limit = start;
+  for (; limit <= start + kFineSpan; limit += kSide * kFine) {
+    run_at({limit, limit + kFine, limit + 2 * kFine, limit + 3 * kFine});
+  }
   const rlim_t most = start + (rlim_t{64} << 20);
   bool done = false;
   for (; !done && limit < most; limit += kSide * kStep) {
