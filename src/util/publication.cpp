@@ -160,12 +160,16 @@ int make_temporary(Claim& c, const Claim* const* others, int n_others, int32_t* 
     bool bound = c.temp == c.target;  // a name the run will give: not a temporary one
     for (int i = 0; i < n_others && !bound; ++i) bound = others[i]->target == c.temp;
     if (bound) continue;
+    // Messages show a register update file's temporary name in the folder as the INI file
+    // spells it. Made before the file, so that nothing made can be lost to a failed allocation.
+    c.temp_shown = c.never_replace ? folder_of(c.name) + c.temp.substr(folder_of(c.temp).size()) : c.temp;
     fd = retry_open(c.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
     *err = errno_or(EEXIST);
     c.temp.clear();
+    c.temp_shown.clear();
     return -1;
   }
   c.temp_id = identity_of_fd(fd);
@@ -177,15 +181,11 @@ int make_temporary(Claim& c, const Claim* const* others, int n_others, int32_t* 
     (void)::fchown(fd, static_cast<uid_t>(-1), c.gid);
     if (::fchmod(fd, c.mode) != 0) e = errno_or(EIO);
   }
-  if (e == 0) {
-    // Messages show a register update file's temporary name in the folder as the INI file
-    // spells it.
-    c.temp_shown = c.never_replace ? folder_of(c.name) + c.temp.substr(folder_of(c.temp).size()) : c.temp;
-  }
   if (e != 0) {
     ::close(fd);
     ::unlink(c.temp.c_str());
     c.temp.clear();
+    c.temp_shown.clear();
     *err = e == kOpenLocked ? EEXIST : e;
     return -1;
   }

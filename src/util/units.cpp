@@ -52,7 +52,7 @@ int32_t UnitTable::clash(int unit, const FileIdentity& id, const std::string& ta
     const std::string& other = o.claim.active() ? o.claim.target : o.target;
     // Another output's temporary file is no name of this run's either.
     const bool same = same_regular(id, o.id) || same_regular(id, o.claim.temp_id) ||
-                      (!target.empty() && (target == other || target == o.claim.temp));
+                      (!target.empty() && target == other);
     if (!same) continue;
     if (guard != nullptr) guard->clash_unit = j;
     return kOpenClash;

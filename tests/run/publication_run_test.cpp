@@ -501,6 +501,17 @@ TEST_F(PublicationRun, ARefusalCreatesNoListing) {
   EXPECT_EQ(r.ierr, 80);
   EXPECT_FALSE(fs::exists(dir.file("weg.ber")));
   EXPECT_TRUE(fs::is_symlink(dir.file("l.ber")));
+  // Nor does it empty a result file it opened before the one it found locked.
+  write_file(dir.file("netz.zei"), "FRUEHERER NETZRISS\n");
+  {
+    OtherRun other(dir.file("netz.zei"));
+    ASSERT_TRUE(other.locked());
+    r = call(dir.file("run.ini"));
+  }
+  EXPECT_EQ(r.ierr, 80);
+  EXPECT_EQ(read_file(dir.file("neu.pkt")), "FRUEHERER STAND\n");
+  EXPECT_EQ(read_file(dir.file("netz.zei")), "FRUEHERER NETZRISS\n");
+  EXPECT_TRUE(temporaries(dir.path()).empty());
 }
 
 }  // namespace
