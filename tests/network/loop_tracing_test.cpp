@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -63,9 +64,11 @@ std::vector<ProtoLoop> protocol(const std::vector<std::string>& l) {
   return out;
 }
 
-// A misclosure layer whose loop limit is +-c sqrt(S) mm with a chosen status; counts its calls.
+// A misclosure layer whose loop limit is +-c sqrt(S) mm, or +-fixed mm when that is set, with a
+// chosen status; counts its calls.
 struct FakeLimits {
   static inline double c = 0.0;
+  static inline double fixed = 0.0;
   static inline int32_t ist = 0;
   static inline int calls = 0;
   static inline double last_S = -1.0;
@@ -73,7 +76,7 @@ struct FakeLimits {
     ++calls;
     last_S = S;
     IST = ist;
-    ZU = ist == 0 ? c * std::sqrt(S) : 0.0;
+    ZU = ist != 0 ? 0.0 : fixed != 0.0 ? fixed : c * std::sqrt(S);
     ZL = -ZU;
   }
   static MisclosureLib lib() {
@@ -86,8 +89,11 @@ struct FakeLimits {
 class Loops : public LoopNet {
  protected:
   // NW(1) NE(2) SE(3) SW(4) of a 1 km square, connection points; each side through a midpoint:
-  // NW->NE +0.2 m, NE->SE +0.7 m, SE->SW -0.6 m, SW->NW +0.25 m (1 km per section).
-  void square(double off_y = 0.0, double base = 0.0) {
+  // NW->NE +0.2 m, NE->SE +0.7 m, SE->SW -0.6 m, SW->NW +0.25 m (1 km per section), or the
+  // height differences dh of the eight sections in that order.
+  using SquareHeights = std::array<double, 8>;
+  static constexpr SquareHeights kSquareHeights = {0.1, 0.1, 0.3, 0.4, -0.5, -0.1, 0.25, 0.0};
+  void square(double off_y = 0.0, double base = 0.0, const SquareHeights& dh = kSquareHeights) {
     at(base + 1, off_y + 0, 1000);
     at(base + 2, off_y + 1000, 1000);
     at(base + 3, off_y + 1000, 0);
@@ -96,10 +102,10 @@ class Loops : public LoopNet {
     at(base + 12, off_y + 1000, 500);
     at(base + 13, off_y + 500, 0);
     at(base + 14, off_y + 0, 500);
-    chain({base + 1, base + 11, base + 2}, {0.1, 0.1});
-    chain({base + 2, base + 12, base + 3}, {0.3, 0.4});
-    chain({base + 3, base + 13, base + 4}, {-0.5, -0.1});
-    chain({base + 4, base + 14, base + 1}, {0.25, 0.0});
+    chain({base + 1, base + 11, base + 2}, {dh[0], dh[1]});
+    chain({base + 2, base + 12, base + 3}, {dh[2], dh[3]});
+    chain({base + 3, base + 13, base + 4}, {dh[4], dh[5]});
+    chain({base + 4, base + 14, base + 1}, {dh[6], dh[7]});
     for (double id : {1, 2, 3, 4}) connect(base + id);
   }
   int32_t trace(const MisclosureLib& lib) {
@@ -547,40 +553,52 @@ TEST_F(Loops, QuietProtocolStillFillsTheTableAndAsksTheLimits) {
 }
 
 struct LimitCase {
-  double c;
+  double c, fixed;
   int32_t ist;
   int32_t order;
-  std::string inner, perimeter;  // limit lines of the inner loop (+0.55) and the perimeter (-0.55)
+  std::string inner, perimeter;  // limit lines of the inner loop (+W) and the perimeter (-W)
 };
 
+// The square closes with W = 0.1875 + 0.75 - 0.625 + 0.25 = 0.5625 m around its mesh and -W
+// around the outside, each sum exact in binary, over 8 km.
+constexpr std::array<double, 8> kExactHeights = {0.125, 0.0625, 0.25, 0.5, -0.5, -0.125, 0.25, 0.0};
 const std::string kWithin = std::string(20, ' ') + "ZU(1) =" + std::string(26, ' ');
+const std::string kOver = std::string(15, ' ') + " **** FEHLERGRENZUEBERSCHREITUNG ****";
+const std::string kUnder = std::string(15, ' ') + " **** FEHLERGRENZUNTERSCHREITUNG ****";
 const LimitCase kLimitCases[] = {
-    {0.0, 0, 0, std::string(20, ' ') + "KEINE FEHLERGRENZE", std::string(20, ' ') + "KEINE FEHLERGRENZE"},
-    {200.0, 3, 1, std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **", std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **"},
+    {0.0, 0.0, 0, 0, std::string(20, ' ') + "KEINE FEHLERGRENZE", std::string(20, ' ') + "KEINE FEHLERGRENZE"},
+    {200.0, 0.0, 3, 1, std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **",
+     std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **"},
     // sqrt(8 km) = 2.828: c = 200 gives 0.56569 m, c = 190 gives 0.53740 m.
-    {200.0, 0, 1, kWithin + " 0.56569", kWithin + "-0.56569"},
-    {190.0, 0, 1, kWithin + " 0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUEBERSCHREITUNG ****",
-     kWithin + "-0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUNTERSCHREITUNG ****"},
+    {200.0, 0.0, 0, 1, kWithin + " 0.56569", kWithin + "-0.56569"},
+    {190.0, 0.0, 0, 1, kWithin + " 0.53740" + kOver, kWithin + "-0.53740" + kUnder},
+    // Limits of exactly +-562.5 mm: W on the upper and -W on the lower limit, both within;
+    // 0.1 mm less and both lie outside.
+    {0.0, 562.5, 0, 1, kWithin + " 0.56250", kWithin + "-0.56250"},
+    {0.0, 562.4, 0, 1, kWithin + " 0.56240" + kOver, kWithin + "-0.56240" + kUnder},
 };
 
 class LoopLimits : public Loops, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LoopLimits, LimitLineOfEachLoop) {
   const LimitCase& c = kLimitCases[GetParam()];
-  square();
+  square(0.0, 0.0, kExactHeights);
   analyse();
   m->schalt.LOP(8) = c.order;
   FakeLimits::c = c.c;
+  FakeLimits::fixed = c.fixed;
   FakeLimits::ist = c.ist;
   ASSERT_EQ(trace(FakeLimits::lib()), 0);
   EXPECT_EQ(FakeLimits::last_S, 8.0);
+  ASSERT_EQ(m->loops.FBSL(1), 0.5625);
+  ASSERT_EQ(m->loops.FBSL(2), -0.5625);
   const auto p = protocol(listing());
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[1].limit, c.inner);
   EXPECT_EQ(p[0].limit, c.perimeter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoopLimits, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Cases, LoopLimits, ::testing::Range(0, static_cast<int>(std::size(kLimitCases))));
 
 TEST_F(Loops, ExactlyMaxschlLoopsAndOneMore) {
   square();
