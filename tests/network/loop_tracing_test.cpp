@@ -1025,8 +1025,8 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
         SLKORG(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
         break;
       case Rule::FirstReturn:
-        SLKORG_FIRST_RETURN(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD,
-                            lst);
+        SLKORG_FIRST_RETURN(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR,
+                            CMELD, lst);
         break;
       case Rule::NodeStart:
         SLKORG_NODE_START(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
