@@ -233,6 +233,10 @@ struct FaceCase {
   int first_return_loops;  // loops when every walk ends at its first return to its start node
   int parts = 1;
   bool as_traced = false;  // the faces in tracing order, each from its start node
+  // The straight connections of the nodes, which the break angles follow, bound the same faces
+  // as the lines: angle sums of (n - 2) 200 gon around the outside, (n + 2) 200 gon around a
+  // mesh. False where they turn the other way round every loop, which swaps the two sums.
+  bool straight_faces = true;
 };
 
 const FaceCase kFaceCases[] = {
@@ -291,11 +295,11 @@ const FaceCase kFaceCases[] = {
 };
 
 // Drawings with a line that leaves the northernmost node westward and runs north round it
-// before it turns south: nothing but that line lies north of the node, and the wedge north of
-// the node, between its lines of largest and smallest bearing, is the mesh the line closes in.
-// The walk around the outside passes the line's northernmost point westward, so it leaves the
-// line's eastern end along it. Listed as traced: the outside first, then the meshes from the
-// nodes in node order.
+// before it turns south, or passes north of it: nothing but that line lies north of the node,
+// and the wedge north of the node, between its lines of largest and smallest bearing, is the
+// mesh the line closes in. The walk around the outside passes the line's northernmost point
+// westward, so it leaves the line's eastern end along it. Listed as traced: the outside first,
+// then the meshes from the nodes in node order.
 const FaceCase kBentCases[] = {
     // Node 1 in the north, 2 south-west, 3 south-east; the line from 1 to 3 leaves 1 to the
     // north-west and comes down to 3 from the north-west, over the top point 12.
@@ -332,6 +336,18 @@ const FaceCase kBentCases[] = {
      3,
      1,
      true},
+    // Node 1 in the middle north of nodes 2 (west) and 3 (east), the line from 2 to 3 run north
+    // over it through 42: node 1 lies on no walk around the outside, which leaves 3 westward
+    // along that line. Straight, 3 -> 2 -> 1 -> 3 turns clockwise, so the break angles sum to
+    // 1000 gon around the outside and 200 gon around the mesh.
+    {"NodeUnderALineToTheNorth",
+     {{1, 0, 600}, {2, -1000, 0}, {3, 1000, 0}},
+     {{1, 2, 0.0172}, {1, 3, -0.0061}, {2, 3, 0.0094, {{41, -800, 900}, {42, 0, 1100}, {43, 800, 900}}}},
+     {{3, 2, 1}, {1, 2, 3}},
+     2,
+     1,
+     true,
+     false},
 };
 
 // Bearing (gon, clockwise from north) from a to b.
@@ -454,7 +470,7 @@ class Drawings : public Loops, public ::testing::WithParamInterface<FaceCase> {
       const WalkSums s = walk_sums(c, c.faces[f]);
       // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
       // outside, a node passed twice counted twice.
-      EXPECT_NEAR(s.A, (around ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
+      EXPECT_NEAR(s.A, (around == c.straight_faces ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
       EXPECT_EQ(p.nl, static_cast<int>(n));
       EXPECT_NEAR(p.A, s.A, 5e-5) << q;
       EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
@@ -502,8 +518,8 @@ TEST_P(BentLines, LoopsAreTheFacesOfTheDrawing) {
 }
 
 // Started at the northernmost node along the line of largest bearing, as if nothing lay north
-// of it, the first walk runs clockwise around the mesh the bent line closes in: marked as the
-// part's perimeter loop with the (n + 2) 200 gon of a mesh.
+// of it, the first walk runs clockwise around the mesh the bent line closes in, marked as the
+// part's perimeter loop, with the angle sum of a mesh.
 TEST_P(BentLines, TheWalkFromTheNorthernmostNodeWouldBeAMesh) {
   const FaceCase& c = GetParam();
   draw(c);
@@ -516,7 +532,8 @@ TEST_P(BentLines, TheWalkFromTheNorthernmostNodeWouldBeAMesh) {
   std::size_t f = 1;
   while (f < c.faces.size() && rotation_of(proto[0], c.faces[f]) < 0) ++f;
   ASSERT_LT(f, c.faces.size()) << "the first walk is no mesh";
-  EXPECT_NEAR(proto[0].A, (c.faces[f].size() + 2.0) * 200.0, 5e-5);
+  EXPECT_NEAR(proto[0].A, walk_sums(c, c.faces[f]).A, 5e-5);
+  EXPECT_NEAR(proto[0].A, (c.faces[f].size() + (c.straight_faces ? 2.0 : -2.0)) * 200.0, 5e-5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, BentLines, ::testing::ValuesIn(kBentCases), case_name);
