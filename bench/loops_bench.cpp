@@ -202,7 +202,7 @@ void LoopSteps(benchmark::State& state, bool trace) {
     if (trace) SLKOVR(m.pts, m.lin, m.nod, m.zaehl, IFSCHL, lst);
     state.ResumeTiming();
     if (trace) {
-      SLKORG(m.pts, m.lin, m.nod, m.loops, m.zaehl, m.kapaz, m.schalt, NUMF, IERR, meld, lst);
+      SLKORG(m.pts, m.sec, m.lin, m.nod, m.loops, m.zaehl, m.kapaz, m.schalt, NUMF, IERR, meld, lst);
     } else {
       SLKOVR(m.pts, m.lin, m.nod, m.zaehl, IFSCHL, lst);
     }

@@ -3,10 +3,19 @@
 // At a node the lines stand in ascending order of their bearings (clockwise). A walk that
 // arrives at node n along line L leaves along the line before L in that order (the next line
 // counter-clockwise), which keeps the mesh on its right: the walk runs clockwise around an
-// inner mesh, and around the outside of a part, started along the largest bearing at the part's
-// northernmost node, counter-clockwise. Every line left in IRIS is walked once in each
-// direction over the loops of its part; an entry is negated once its line has been walked away
-// from that node, so a positive entry starts a loop not yet traced.
+// inner mesh and counter-clockwise around the outside of a part. Every line left in IRIS is
+// walked once in each direction over the loops of its part; an entry is negated once its line
+// has been walked away from that node, so a positive entry starts a loop not yet traced.
+//
+// The outside of a part lies north of its northernmost line point, so the walk around the
+// outside is the one that keeps that point's north on its right. At a node the bearings are
+// those of the lines' first sections. When nothing of the part lies north of its northernmost
+// node, the wedge there between the line of largest and the line of smallest bearing, which
+// holds north, is the outside. A line that leaves the node and runs north round it, or one that
+// passes north of it, may close a mesh over it instead; then only the line through the
+// northernmost point tells where the outside is. That point, and the direction in which its
+// line passes it westward, are found over the sections once per run; spur sections and the
+// lines no longer in IRIS bound no loop and are left out.
 //
 // A loop ends when the walk would leave its start node again along the line it first left by.
 // A node where two pieces of the network meet that share only this node lies twice on the
@@ -20,6 +29,7 @@
 
 #include "control/messages.h"
 #include "network/loop_preparation.h"
+#include "network/topology.h"
 #include "util/record.h"
 
 namespace tarvo8 {
@@ -101,6 +111,34 @@ struct Tracer {
     lst.write(rec.view());
   }
 
+  // One step of a walk: the node n reached from c along L, and the line L' it leaves n by, the
+  // one before L in clockwise order, with its entry r at n.
+  struct Step {
+    int32_t n, L, r;
+  };
+  Step step(int32_t c, int32_t L) const {
+    const int32_t n = lin.LLU1(L) == c ? lin.LLU2(L) : lin.LLU1(L);
+    const int32_t cnt = nod.IRIS(10, n);
+    int32_t q = 1;
+    while (q < cnt && std::abs(nod.IRIS(q, n)) != L) ++q;
+    const int32_t r = (cnt + q - 2) % cnt + 1;
+    return {n, std::abs(nod.IRIS(r, n)), r};
+  }
+
+  // Whether the walk that leaves node k along its entry p leaves node u along line L.
+  bool walk_leaves(int32_t k, int32_t p, int32_t u, int32_t L) const {
+    int32_t c = k, l = std::abs(nod.IRIS(p, k)), e = p;
+    for (int32_t n = 0; n < 2 * zaehl.NLIN + 2; ++n) {
+      if (c == u && l == L) return true;
+      const Step st = step(c, l);
+      c = st.n;
+      l = st.L;
+      e = st.r;
+      if (c == k && e == p) return false;
+    }
+    return false;
+  }
+
   // The loop that leaves node k along its entry p. False after an overflow.
   bool trace(int32_t k, int32_t p, bool perimeter) {
     zaehl.NSCHL += 1;
@@ -123,15 +161,7 @@ struct Tracer {
     // not one.
     const int32_t max_steps = 2 * zaehl.NLIN + 2;
     do {
-      double h = 0.0;
-      int32_t n = 0;
-      if (lin.LLU1(L) == c) {
-        h = lin.OEUL(L);
-        n = lin.LLU2(L);
-      } else {
-        h = -lin.OEUL(L);
-        n = lin.LLU1(L);
-      }
+      const double h = lin.LLU1(L) == c ? lin.OEUL(L) : -lin.OEUL(L);
       W += h;
       S += lin.WEGL(L);
       ysum += lin.YLSP(L) * lin.KLSP(L);
@@ -139,23 +169,19 @@ struct Tracer {
       npt += lin.KLSP(L);
       nl += 1;
       nod.IRIS(e, c) = -L;
-      // At n the line after L is the one before it in clockwise order.
-      const int32_t cnt = nod.IRIS(10, n);
-      int32_t q = 1;
-      while (q < cnt && std::abs(nod.IRIS(q, n)) != L) ++q;
-      const int32_t r = (cnt + q - 2) % cnt + 1;
-      const int32_t L2 = std::abs(nod.IRIS(r, n));
-      const int32_t n2 = lin.LLU1(L2) == n ? lin.LLU2(L2) : lin.LLU1(L2);
+      const Step st = step(c, L);
+      const int32_t n2 = lin.LLU1(st.L) == st.n ? lin.LLU2(st.L) : lin.LLU1(st.L);
       double w = 0.0;
-      SLWINK(Y(c), X(c), Y(n), X(n), Y(n2), X(n2), w);
+      SLWINK(Y(c), X(c), Y(st.n), X(st.n), Y(n2), X(n2), w);
       A += w;
       if (print()) {
         SEIWEC(lst, 1, kHeads, heads);
-        lst.write(Rec().A(" ").X(17).F(id(n), 14, 0).T(32).A(" ").F(lin.WEGL(L), 15, 2).F(h, 15, 5).F(w, 15, 4).view());
+        lst.write(
+            Rec().A(" ").X(17).F(id(st.n), 14, 0).T(32).A(" ").F(lin.WEGL(L), 15, 2).F(h, 15, 5).F(w, 15, 4).view());
       }
-      c = n;
-      L = L2;
-      e = r;
+      c = st.n;
+      L = st.L;
+      e = st.r;
     } while (!(c == k && (e == p || first_return)) && nl < max_steps);
 
     if (S < 0.0) S = 0.0;
@@ -185,28 +211,66 @@ struct Tracer {
     return true;
   }
 
-  // All loops of part d from its start node ks: first the perimeter loop along the largest
-  // bearing at ks, then the inner loops from the nodes in node order, each node's entries in
-  // bearing order.
-  void SLKO(int32_t d, int32_t ks) {
-    bool first_scan = true;
-    bool first_loop = true;
-    int32_t k = ks;
-    int32_t p = nod.IRIS(10, ks);
-    while (k <= zaehl.NKNOT) {
-      if (nod.LUN(k) == d) {
-        for (int32_t pos = p; pos <= nod.IRIS(10, k); ++pos) {
-          if (nod.IRIS(pos, k) <= 0) continue;
-          if (!trace(k, pos, first_loop)) return;
-          first_loop = false;
-        }
+  // All loops of part d: first the perimeter loop, leaving node ks along its entry ps, then
+  // the inner loops from the nodes in node order, each node's entries in bearing order.
+  void SLKO(int32_t d, int32_t ks, int32_t ps) {
+    if (!trace(ks, ps, true)) return;
+    for (int32_t k = 1; k <= zaehl.NKNOT; ++k) {
+      if (nod.LUN(k) != d) continue;
+      for (int32_t pos = 1; pos <= nod.IRIS(10, k); ++pos) {
+        if (nod.IRIS(pos, k) <= 0) continue;
+        if (!trace(k, pos, false)) return;
       }
-      k = first_scan ? 1 : k + 1;
-      first_scan = false;
-      p = 1;
     }
   }
 };
+
+// The entry of line L at node u, or 0.
+int32_t entry_of(const Nodes& nod, int32_t u, int32_t L) {
+  for (int32_t p = 1; p <= nod.IRIS(10, u); ++p) {
+    if (std::abs(nod.IRIS(p, u)) == L) return p;
+  }
+  return 0;
+}
+
+// The northernmost intermediate point of each part's lines left in IRIS, as the line that
+// holds it, +L when the line passes it westward from its first to its last point and -L when
+// from its last to its first point; TOPX its northing. Of equal northings the first in line
+// order is taken. A part whose lines have no intermediate point keeps TOPL 0.
+void northernmost_points(const Points& pts, const Sections& sec, const Lines& lin, const Nodes& nod,
+                         const ZAEHL& zaehl, const KAPAZ& kapaz, int32_t parts, Array1<double, kMaxKnot>& TOPX,
+                         Array1<int32_t, kMaxKnot>& TOPL) {
+  for (int32_t d = 1; d <= parts; ++d) {
+    TOPX(d) = -9.9e100;
+    TOPL(d) = 0;
+  }
+  int32_t JS = 0, IR = 0, NS = 0, KA = 0, KE = 0, LS = 0, ISP = 0;
+  int32_t k = 0;
+  bool kept = false;  // line k is left in IRIS
+  int32_t before = 0;  // the point before KA on line k
+  while (true) {
+    GIBSTR(sec, zaehl, kapaz, JS, IR, NS, KA, KE, LS, ISP);
+    if (NS == 0) break;
+    if (std::abs(NS) == 1) {
+      k += 1;
+      kept = k <= zaehl.NLIN && entry_of(nod, lin.LLU1(k), k) != 0;
+      before = 0;
+    }
+    if (ISP != 0 || !kept) continue;
+    // KA lies between the point before it and KE, the spur sections left out.
+    const int32_t d = nod.LUN(lin.LLU1(k));
+    if (before != 0 && pts.XPTR(KA) > TOPX(d)) {
+      // The line passes KA westward, with KA's north on its right, when north lies in the
+      // wedge turned clockwise from the way on to the way back.
+      double back = 0.0, on = 0.0;
+      RIW(pts.YPTR(before) - pts.YPTR(KA), pts.XPTR(before) - pts.XPTR(KA), back);
+      RIW(pts.YPTR(KE) - pts.YPTR(KA), pts.XPTR(KE) - pts.XPTR(KA), on);
+      TOPX(d) = pts.XPTR(KA);
+      TOPL(d) = back <= on ? k : -k;
+    }
+    before = KA;
+  }
+}
 
 // The averaging of duplicate lines, step by step.
 struct Averager {
@@ -375,8 +439,9 @@ void SLWINK(double Y1, double X1, double Y2, double X2, double Y3, double X3, do
 
 namespace {
 
-void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
-                 const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+// sec null: every part starts at its northernmost node.
+void trace_loops(const Points& pts, const Sections* sec, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+                 const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
                  const MisclosureLib& lib, bool first_return) {
   // 1.
   zaehl.NSCHL = 0;
@@ -419,7 +484,11 @@ void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, 
     }
   }
 
-  // 4. Per part, from its northernmost node with at least two lines left.
+  // 4. Per part, from its northernmost node with at least two lines left, unless the walk
+  // from there misses the northernmost intermediate point westward.
+  Array1<double, kMaxKnot> TOPX;
+  Array1<int32_t, kMaxKnot> TOPL;
+  if (sec != nullptr) northernmost_points(pts, *sec, lin, nod, zaehl, kapaz, parts, TOPX, TOPL);
   Tracer tr{pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, inner, IERR, CMELD, lst, lib, heads, first_return};
   for (int32_t d = 1; d <= parts; ++d) {
     int32_t ks = 0;
@@ -432,7 +501,16 @@ void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, 
       }
     }
     if (ks == 0) continue;
-    tr.SLKO(d, ks);
+    int32_t ps = nod.IRIS(10, ks);
+    if (sec != nullptr && TOPL(d) != 0 && TOPX(d) > best) {
+      const int32_t L = std::abs(TOPL(d));
+      const int32_t u = TOPL(d) > 0 ? lin.LLU1(L) : lin.LLU2(L);
+      if (!tr.walk_leaves(ks, ps, u, L)) {
+        ks = u;
+        ps = entry_of(nod, u, L);
+      }
+    }
+    tr.SLKO(d, ks, ps);
     if (IERR == 37) return;
   }
 
@@ -447,16 +525,22 @@ void trace_loops(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, 
 
 }  // namespace
 
-void SLKORG(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl, const KAPAZ& kapaz,
-            const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
+void SLKORG(const Points& pts, const Sections& sec, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+            const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD, Listing& lst,
             const MisclosureLib& lib) {
-  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, false);
+  trace_loops(pts, &sec, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, false);
 }
 
-void SLKORG_FIRST_RETURN(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
-                         const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD,
-                         Listing& lst, const MisclosureLib& lib) {
-  trace_loops(pts, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, true);
+void SLKORG_FIRST_RETURN(const Points& pts, const Sections& sec, const Lines& lin, Nodes& nod, Loops& loops,
+                         ZAEHL& zaehl, const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR,
+                         Cmeld& CMELD, Listing& lst, const MisclosureLib& lib) {
+  trace_loops(pts, &sec, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, true);
+}
+
+void SLKORG_NODE_START(const Points& pts, const Lines& lin, Nodes& nod, Loops& loops, ZAEHL& zaehl,
+                       const KAPAZ& kapaz, const SCHALT& schalt, int32_t& NUMF, int32_t& IERR, Cmeld& CMELD,
+                       Listing& lst, const MisclosureLib& lib) {
+  trace_loops(pts, nullptr, lin, nod, loops, zaehl, kapaz, schalt, NUMF, IERR, CMELD, lst, lib, false);
 }
 
 void STRUK(const double* A, int32_t* B, int32_t /*N*/, int32_t I, int32_t J, int32_t& IS) {

@@ -108,7 +108,7 @@ class LoopNet : public ::testing::Test {
       ADD_FAILURE() << "planarity flag set";
       return -1;
     }
-    SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
+    SLKORG(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
     return IERR;
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -63,9 +64,11 @@ std::vector<ProtoLoop> protocol(const std::vector<std::string>& l) {
   return out;
 }
 
-// A misclosure layer whose loop limit is +-c sqrt(S) mm with a chosen status; counts its calls.
+// A misclosure layer whose loop limit is +-c sqrt(S) mm, or +-fixed mm when that is set, with a
+// chosen status; counts its calls.
 struct FakeLimits {
   static inline double c = 0.0;
+  static inline double fixed = 0.0;
   static inline int32_t ist = 0;
   static inline int calls = 0;
   static inline double last_S = -1.0;
@@ -73,7 +76,7 @@ struct FakeLimits {
     ++calls;
     last_S = S;
     IST = ist;
-    ZU = ist == 0 ? c * std::sqrt(S) : 0.0;
+    ZU = ist != 0 ? 0.0 : fixed != 0.0 ? fixed : c * std::sqrt(S);
     ZL = -ZU;
   }
   static MisclosureLib lib() {
@@ -86,8 +89,11 @@ struct FakeLimits {
 class Loops : public LoopNet {
  protected:
   // NW(1) NE(2) SE(3) SW(4) of a 1 km square, connection points; each side through a midpoint:
-  // NW->NE +0.2 m, NE->SE +0.7 m, SE->SW -0.6 m, SW->NW +0.25 m (1 km per section).
-  void square(double off_y = 0.0, double base = 0.0) {
+  // NW->NE +0.2 m, NE->SE +0.7 m, SE->SW -0.6 m, SW->NW +0.25 m (1 km per section), or the
+  // height differences dh of the eight sections in that order.
+  using SquareHeights = std::array<double, 8>;
+  static constexpr SquareHeights kSquareHeights = {0.1, 0.1, 0.3, 0.4, -0.5, -0.1, 0.25, 0.0};
+  void square(double off_y = 0.0, double base = 0.0, const SquareHeights& dh = kSquareHeights) {
     at(base + 1, off_y + 0, 1000);
     at(base + 2, off_y + 1000, 1000);
     at(base + 3, off_y + 1000, 0);
@@ -96,15 +102,15 @@ class Loops : public LoopNet {
     at(base + 12, off_y + 1000, 500);
     at(base + 13, off_y + 500, 0);
     at(base + 14, off_y + 0, 500);
-    chain({base + 1, base + 11, base + 2}, {0.1, 0.1});
-    chain({base + 2, base + 12, base + 3}, {0.3, 0.4});
-    chain({base + 3, base + 13, base + 4}, {-0.5, -0.1});
-    chain({base + 4, base + 14, base + 1}, {0.25, 0.0});
+    chain({base + 1, base + 11, base + 2}, {dh[0], dh[1]});
+    chain({base + 2, base + 12, base + 3}, {dh[2], dh[3]});
+    chain({base + 3, base + 13, base + 4}, {dh[4], dh[5]});
+    chain({base + 4, base + 14, base + 1}, {dh[6], dh[7]});
     for (double id : {1, 2, 3, 4}) connect(base + id);
   }
   int32_t trace(const MisclosureLib& lib) {
     if (prepare() != 0) return -1;
-    SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst, lib);
+    SLKORG(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst, lib);
     return IERR;
   }
 };
@@ -216,7 +222,8 @@ struct Corner {
   double id, y, x;
 };
 struct Way {
-  double from, to, h;  // height difference from `from` to `to`, m
+  double from, to, h;     // height difference from `from` to `to`, m
+  std::vector<Corner> via = {};  // intermediate points from `from` to `to`; the first section takes h
 };
 struct FaceCase {
   const char* name;
@@ -225,6 +232,11 @@ struct FaceCase {
   std::vector<std::vector<double>> faces;  // the walks around the outside of the parts first
   int first_return_loops;  // loops when every walk ends at its first return to its start node
   int parts = 1;
+  bool as_traced = false;  // the faces in tracing order, each from its start node
+  // The straight connections of the nodes, which the break angles follow, bound the same faces
+  // as the lines: angle sums of (n - 2) 200 gon around the outside, (n + 2) 200 gon around a
+  // mesh. False where they turn the other way round every loop, which swaps the two sums.
+  bool straight_faces = true;
 };
 
 const FaceCase kFaceCases[] = {
@@ -282,6 +294,62 @@ const FaceCase kFaceCases[] = {
      2},
 };
 
+// Drawings with a line that leaves the northernmost node westward and runs north round it
+// before it turns south, or passes north of it: nothing but that line lies north of the node,
+// and the wedge north of the node, between its lines of largest and smallest bearing, is the
+// mesh the line closes in. The walk around the outside passes the line's northernmost point
+// westward, so it leaves the line's eastern end along it. Listed as traced: the outside first,
+// then the meshes from the nodes in node order.
+const FaceCase kBentCases[] = {
+    // Node 1 in the north, 2 south-west, 3 south-east; the line from 1 to 3 leaves 1 to the
+    // north-west and comes down to 3 from the north-west, over the top point 12.
+    {"TriangleWithALineRoundItsNorthernmostNode",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, 1000, 0}},
+     {{1, 2, 0.0113}, {2, 3, -0.0047}, {1, 3, 0.0021, {{11, -100, 1100}, {12, 200, 1200}, {13, 600, 800}}}},
+     {{3, 1, 2}, {1, 3, 2}},
+     2,
+     1,
+     true},
+    // NW(1), NE(2), SE(3), SW(4), NW and NE at the same northing, NW the lower node: the line
+    // from NW to NE leaves NW to the north-west, tops out at 22 above NW and comes down to NE.
+    {"SquareWithALineRoundItsNorthernmostNode",
+     {{1, 0, 1000}, {2, 1000, 1000}, {3, 1000, 0}, {4, 0, 0}},
+     {{1, 2, 0.0121, {{21, -100, 1050}, {22, 0, 1150}, {23, 500, 1120}}},
+      {2, 3, -0.0034},
+      {3, 4, 0.0056},
+      {4, 1, -0.0071}},
+     {{2, 1, 4, 3}, {1, 2, 3, 4}},
+     2,
+     1,
+     true},
+    // The bow-tie of two triangles joined at their northernmost node 1, the eastern triangle's
+    // line from 5 to 1 run up over 32 north of node 1 and down into it from the north-west.
+    {"BowTieWithALineRoundTheSharedNode",
+     {{1, 0, 1000}, {2, -1000, 0}, {3, -200, 0}, {4, 200, 0}, {5, 1000, 0}},
+     {{1, 2, 0.011},
+      {2, 3, -0.004},
+      {3, 1, -0.0062},
+      {1, 4, 0.0213},
+      {4, 5, 0.0007},
+      {5, 1, -0.0231, {{31, 600, 800}, {32, 100, 1200}, {33, -100, 1100}}}},
+     {{5, 1, 2, 3, 1, 4}, {1, 3, 2}, {1, 5, 4}},
+     3,
+     1,
+     true},
+    // Node 1 in the middle north of nodes 2 (west) and 3 (east), the line from 2 to 3 run north
+    // over it through 42: node 1 lies on no walk around the outside, which leaves 3 westward
+    // along that line. Straight, 3 -> 2 -> 1 -> 3 turns clockwise, so the break angles sum to
+    // 1000 gon around the outside and 200 gon around the mesh.
+    {"NodeUnderALineToTheNorth",
+     {{1, 0, 600}, {2, -1000, 0}, {3, 1000, 0}},
+     {{1, 2, 0.0172}, {1, 3, -0.0061}, {2, 3, 0.0094, {{41, -800, 900}, {42, 0, 1100}, {43, 800, 900}}}},
+     {{3, 2, 1}, {1, 2, 3}},
+     2,
+     1,
+     true,
+     false},
+};
+
 // Bearing (gon, clockwise from north) from a to b.
 double bearing(const Corner& a, const Corner& b) {
   const double t = std::atan2(b.y - a.y, b.x - a.x) * 200.0 / 3.141592653589793;
@@ -289,7 +357,7 @@ double bearing(const Corner& a, const Corner& b) {
 }
 
 // One face as the walk should trace it: misclosure and angle sum from the fixture's own height
-// differences and coordinates, the centroid of the line ends walked.
+// differences and coordinates, the centroid of the points of the lines walked.
 struct WalkSums {
   double W = 0.0, A = 0.0, y = 0.0, x = 0.0;
   std::vector<double> h;  // per step
@@ -304,24 +372,30 @@ WalkSums walk_sums(const FaceCase& c, const std::vector<double>& f) {
   };
   WalkSums s;
   const std::size_t n = f.size();
+  int points = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double a = f[i], b = f[(i + 1) % n], next = f[(i + 2) % n];
-    double h = 0.0;
+    const Way* way = nullptr;
     int found = 0;
     for (const Way& w : c.lines) {
-      if (w.from == a && w.to == b) h = w.h, ++found;
-      if (w.from == b && w.to == a) h = -w.h, ++found;
+      if ((w.from == a && w.to == b) || (w.from == b && w.to == a)) way = &w, ++found;
     }
     EXPECT_EQ(found, 1) << a << " " << b;
+    if (way == nullptr) continue;
+    const double h = way->from == a ? way->h : -way->h;
     s.h.push_back(h);
     s.W += h;
     // The break angle at b, turned clockwise from the way back to a to the way on.
     double w = bearing(corner(b), corner(next)) - bearing(corner(b), corner(a));
     if (w < 0.0) w += 400.0;
     s.A += w;
-    s.y += (corner(a).y + corner(b).y) / (2.0 * n);
-    s.x += (corner(a).x + corner(b).x) / (2.0 * n);
+    s.y += corner(a).y + corner(b).y;
+    s.x += corner(a).x + corner(b).x;
+    for (const Corner& v : way->via) s.y += v.y, s.x += v.x;
+    points += 2 + static_cast<int>(way->via.size());
   }
+  s.y /= points;
+  s.x /= points;
   return s;
 }
 
@@ -342,67 +416,127 @@ int rotation_of(const ProtoLoop& p, const std::vector<double>& f) {
 
 void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
 
-class SharedNodes : public Loops, public ::testing::WithParamInterface<FaceCase> {};
-
-TEST_P(SharedNodes, LoopsAreTheFacesOfTheDrawing) {
-  const FaceCase& c = GetParam();
-  for (const Corner& k : c.nodes) at(k.id, k.y, k.x);
-  for (const Way& w : c.lines) section(w.from, w.to, w.h);
-  for (const Corner& k : c.nodes) connect(k.id);
-  analyse();
-  ASSERT_EQ(loops(), 0);
-
-  // Per part the loop around the outside, and lines - nodes + parts meshes in all.
-  const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + c.parts;
-  ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + c.parts);
-  EXPECT_EQ(m->zaehl.NSCHL, meshes + c.parts);
-  EXPECT_EQ(NUMF, c.parts);
-
-  const auto proto = protocol(listing());
-  ASSERT_EQ(proto.size(), c.faces.size());
-  std::vector<bool> seen(c.faces.size(), false);
-  int32_t outside = 0, inner = 0;
-  for (std::size_t q = 0; q < proto.size(); ++q) {
-    const ProtoLoop& p = proto[q];
-    std::size_t f = 0;
-    int r = -1;
-    while (f < c.faces.size() && (seen[f] || (r = rotation_of(p, c.faces[f])) < 0)) ++f;
-    ASSERT_LT(f, c.faces.size()) << "loop " << q + 1 << " is no face";
-    seen[f] = true;
-    // A part's first loop runs around its outside; the parts come in order.
-    const bool around = f < static_cast<std::size_t>(c.parts);
-    EXPECT_EQ(p.perimeter, around) << q;
-    if (around) {
-      EXPECT_EQ(f, static_cast<std::size_t>(outside)) << q;
+class Drawings : public Loops, public ::testing::WithParamInterface<FaceCase> {
+ protected:
+  void draw(const FaceCase& c) {
+    for (const Corner& k : c.nodes) at(k.id, k.y, k.x);
+    for (const Way& w : c.lines) {
+      double from = w.from, h = w.h;
+      for (const Corner& v : w.via) {
+        at(v.id, v.y, v.x);
+        section(from, v.id, h);
+        from = v.id;
+        h = 0.0;
+      }
+      section(from, w.to, h);
     }
-    const std::size_t n = c.faces[f].size();
-    const WalkSums s = walk_sums(c, c.faces[f]);
-    // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
-    // outside, a node passed twice counted twice.
-    EXPECT_NEAR(s.A, (around ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
-    EXPECT_EQ(p.nl, static_cast<int>(n));
-    EXPECT_NEAR(p.A, s.A, 5e-5) << q;
-    EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
-    for (std::size_t i = 0; i < n; ++i) {
-      EXPECT_NEAR(p.H[i], s.h[(i + static_cast<std::size_t>(r)) % n], 5e-6) << q << " row " << i;
-    }
-    // Loop table: the meshes in the order traced, the outsides behind them, the last part's
-    // first.
-    const int32_t e = around ? m->zaehl.NSCHL - outside++ : ++inner;
-    EXPECT_NEAR(m->loops.FBSL(e), s.W, 1e-12) << q;
-    EXPECT_NEAR(m->loops.YBKO(e), s.y, 1e-9) << q;
-    EXPECT_NEAR(m->loops.XBKO(e), s.x, 1e-9) << q;
+    for (const Corner& k : c.nodes) connect(k.id);
+    analyse();
   }
 
-  // Ending every walk at its first return to the start node cuts the loops through a shared
-  // start node in two.
-  m->schalt.LOP(31) = 1;
-  SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
-  EXPECT_EQ(m->zaehl.NSCHL, c.first_return_loops);
+  // The loops are the faces of the drawing, and a part's first loop its outside.
+  void expect_faces(const FaceCase& c) {
+    ASSERT_EQ(loops(), 0);
+
+    // Per part the loop around the outside, and lines - nodes + parts meshes in all.
+    const int meshes = static_cast<int>(c.lines.size()) - static_cast<int>(c.nodes.size()) + c.parts;
+    ASSERT_EQ(static_cast<int>(c.faces.size()), meshes + c.parts);
+    EXPECT_EQ(m->zaehl.NSCHL, meshes + c.parts);
+    EXPECT_EQ(NUMF, c.parts);
+
+    const auto proto = protocol(listing());
+    ASSERT_EQ(proto.size(), c.faces.size());
+    std::vector<bool> seen(c.faces.size(), false);
+    int32_t outside = 0, inner = 0;
+    double inner_sum = 0.0;
+    for (std::size_t q = 0; q < proto.size(); ++q) {
+      const ProtoLoop& p = proto[q];
+      std::size_t f = 0;
+      int r = -1;
+      while (f < c.faces.size() && (seen[f] || (r = rotation_of(p, c.faces[f])) < 0)) ++f;
+      ASSERT_LT(f, c.faces.size()) << "loop " << q + 1 << " is no face";
+      seen[f] = true;
+      if (c.as_traced) {
+        EXPECT_EQ(f, q) << "loop " << q + 1;
+        EXPECT_EQ(r, 0) << "loop " << q + 1 << " starts at " << p.start;
+      }
+      // A part's first loop runs around its outside; the parts come in order.
+      const bool around = f < static_cast<std::size_t>(c.parts);
+      EXPECT_EQ(p.perimeter, around) << q;
+      if (around) {
+        EXPECT_EQ(f, static_cast<std::size_t>(outside)) << q;
+      }
+      const std::size_t n = c.faces[f].size();
+      const WalkSums s = walk_sums(c, c.faces[f]);
+      // Angle sums of a plane drawing: (n + 2) 200 gon around a mesh, (n - 2) 200 gon around the
+      // outside, a node passed twice counted twice.
+      EXPECT_NEAR(s.A, (around == c.straight_faces ? n - 2.0 : n + 2.0) * 200.0, 1e-9) << q;
+      EXPECT_EQ(p.nl, static_cast<int>(n));
+      EXPECT_NEAR(p.A, s.A, 5e-5) << q;
+      EXPECT_NEAR(p.Wsum, s.W, 5e-6) << q;
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_NEAR(p.H[i], s.h[(i + static_cast<std::size_t>(r)) % n], 5e-6) << q << " row " << i;
+      }
+      // Loop table: the meshes in the order traced, the outsides behind them, the last part's
+      // first.
+      const int32_t e = around ? m->zaehl.NSCHL - outside++ : ++inner;
+      EXPECT_NEAR(m->loops.FBSL(e), s.W, 1e-12) << q;
+      EXPECT_NEAR(m->loops.YBKO(e), s.y, 1e-9) << q;
+      EXPECT_NEAR(m->loops.XBKO(e), s.x, 1e-9) << q;
+      if (!around) inner_sum += s.W;
+    }
+    // Each line walked once each way: one part's outside closes with minus its meshes' sum.
+    if (c.parts == 1) {
+      EXPECT_NEAR(m->loops.FBSL(m->zaehl.NSCHL), -inner_sum, 1e-12);
+    }
+
+    // Ending every walk at its first return to the start node cuts the loops through a shared
+    // start node in two.
+    m->schalt.LOP(31) = 1;
+    SLKORG_FIRST_RETURN(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD,
+                        lst);
+    EXPECT_EQ(m->zaehl.NSCHL, c.first_return_loops);
+  }
+};
+
+std::string case_name(const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); }
+
+class SharedNodes : public Drawings {};
+
+TEST_P(SharedNodes, LoopsAreTheFacesOfTheDrawing) {
+  draw(GetParam());
+  expect_faces(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drawings, SharedNodes, ::testing::ValuesIn(kFaceCases),
-                         [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drawings, SharedNodes, ::testing::ValuesIn(kFaceCases), case_name);
+
+class BentLines : public Drawings {};
+
+TEST_P(BentLines, LoopsAreTheFacesOfTheDrawing) {
+  draw(GetParam());
+  expect_faces(GetParam());
+}
+
+// Started at the northernmost node along the line of largest bearing, as if nothing lay north
+// of it, the first walk runs clockwise around the mesh the bent line closes in, marked as the
+// part's perimeter loop, with the angle sum of a mesh.
+TEST_P(BentLines, TheWalkFromTheNorthernmostNodeWouldBeAMesh) {
+  const FaceCase& c = GetParam();
+  draw(c);
+  ASSERT_EQ(prepare(), 0);
+  SLKORG_NODE_START(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, NUMF, IERR, CMELD, lst);
+  ASSERT_EQ(IERR, 0);
+  const auto proto = protocol(listing());
+  ASSERT_EQ(proto.size(), c.faces.size());
+  EXPECT_TRUE(proto[0].perimeter);
+  std::size_t f = 1;
+  while (f < c.faces.size() && rotation_of(proto[0], c.faces[f]) < 0) ++f;
+  ASSERT_LT(f, c.faces.size()) << "the first walk is no mesh";
+  EXPECT_NEAR(proto[0].A, walk_sums(c, c.faces[f]).A, 5e-5);
+  EXPECT_NEAR(proto[0].A, (c.faces[f].size() + (c.straight_faces ? 2.0 : -2.0)) * 200.0, 5e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, BentLines, ::testing::ValuesIn(kBentCases), case_name);
 
 TEST_F(Loops, TreeHasNoLoops) {
   at(1, 0, 0);
@@ -436,40 +570,52 @@ TEST_F(Loops, QuietProtocolStillFillsTheTableAndAsksTheLimits) {
 }
 
 struct LimitCase {
-  double c;
+  double c, fixed;
   int32_t ist;
   int32_t order;
-  std::string inner, perimeter;  // limit lines of the inner loop (+0.55) and the perimeter (-0.55)
+  std::string inner, perimeter;  // limit lines of the inner loop (+W) and the perimeter (-W)
 };
 
+// The square closes with W = 0.1875 + 0.75 - 0.625 + 0.25 = 0.5625 m around its mesh and -W
+// around the outside, each sum exact in binary, over 8 km.
+constexpr std::array<double, 8> kExactHeights = {0.125, 0.0625, 0.25, 0.5, -0.5, -0.125, 0.25, 0.0};
 const std::string kWithin = std::string(20, ' ') + "ZU(1) =" + std::string(26, ' ');
+const std::string kOver = std::string(15, ' ') + " **** FEHLERGRENZUEBERSCHREITUNG ****";
+const std::string kUnder = std::string(15, ' ') + " **** FEHLERGRENZUNTERSCHREITUNG ****";
 const LimitCase kLimitCases[] = {
-    {0.0, 0, 0, std::string(20, ' ') + "KEINE FEHLERGRENZE", std::string(20, ' ') + "KEINE FEHLERGRENZE"},
-    {200.0, 3, 1, std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **", std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **"},
+    {0.0, 0.0, 0, 0, std::string(20, ' ') + "KEINE FEHLERGRENZE", std::string(20, ' ') + "KEINE FEHLERGRENZE"},
+    {200.0, 0.0, 3, 1, std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **",
+     std::string(17, ' ') + "** ZU(1) NICHT BEKANNT **"},
     // sqrt(8 km) = 2.828: c = 200 gives 0.56569 m, c = 190 gives 0.53740 m.
-    {200.0, 0, 1, kWithin + " 0.56569", kWithin + "-0.56569"},
-    {190.0, 0, 1, kWithin + " 0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUEBERSCHREITUNG ****",
-     kWithin + "-0.53740" + std::string(15, ' ') + " **** FEHLERGRENZUNTERSCHREITUNG ****"},
+    {200.0, 0.0, 0, 1, kWithin + " 0.56569", kWithin + "-0.56569"},
+    {190.0, 0.0, 0, 1, kWithin + " 0.53740" + kOver, kWithin + "-0.53740" + kUnder},
+    // Limits of exactly +-562.5 mm: W on the upper and -W on the lower limit, both within;
+    // 0.1 mm less and both lie outside.
+    {0.0, 562.5, 0, 1, kWithin + " 0.56250", kWithin + "-0.56250"},
+    {0.0, 562.4, 0, 1, kWithin + " 0.56240" + kOver, kWithin + "-0.56240" + kUnder},
 };
 
 class LoopLimits : public Loops, public ::testing::WithParamInterface<int> {};
 
 TEST_P(LoopLimits, LimitLineOfEachLoop) {
   const LimitCase& c = kLimitCases[GetParam()];
-  square();
+  square(0.0, 0.0, kExactHeights);
   analyse();
   m->schalt.LOP(8) = c.order;
   FakeLimits::c = c.c;
+  FakeLimits::fixed = c.fixed;
   FakeLimits::ist = c.ist;
   ASSERT_EQ(trace(FakeLimits::lib()), 0);
   EXPECT_EQ(FakeLimits::last_S, 8.0);
+  ASSERT_EQ(m->loops.FBSL(1), 0.5625);
+  ASSERT_EQ(m->loops.FBSL(2), -0.5625);
   const auto p = protocol(listing());
   ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[1].limit, c.inner);
   EXPECT_EQ(p[0].limit, c.perimeter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoopLimits, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Cases, LoopLimits, ::testing::Range(0, static_cast<int>(std::size(kLimitCases))));
 
 TEST_F(Loops, ExactlyMaxschlLoopsAndOneMore) {
   square();
@@ -703,12 +849,68 @@ struct GenPart {
     int npt = 0;
   };
   std::map<std::pair<int, int>, Edge> edges;
+  double top = -1e300;  // the largest northing of the edges' intermediate points
   int key(int i, int j) const { return i * ny + j; }
+  // The largest northing of the junctions.
+  double top_junction() const {
+    double t = -1e300;
+    for (const auto& [ij, x] : jx) t = std::max(t, x);
+    return t;
+  }
 };
+
+// How the edges along the top row of a grid bend: as any other edge, or all to the south (so
+// that the top row's junctions are the grid's northernmost points), or all to the north, over
+// the junctions (so that intermediate points are), with one to three intermediate points each.
+enum class TopRow { AsAnyEdge, South, North };
+
+// The loops of one way of tracing, as the listing and the tables show them.
+struct Traced {
+  int32_t NSCHL = 0, NUMF = 0, IERR = 0;
+  std::vector<double> FBSL, YBKO, XBKO;
+  std::vector<int32_t> IRIS, LUN;
+  std::vector<std::string> listing;
+  std::vector<ProtoLoop> proto;
+};
+
+enum class Rule { Faces, FirstReturn, NodeStart };
+
+// Two ways of tracing gave the same loops, field by field.
+void expect_same(const Traced& now, const Traced& other) {
+  ASSERT_EQ(now.IERR, 0);
+  EXPECT_EQ(other.IERR, 0);
+  EXPECT_EQ(now.NUMF, 3);
+  EXPECT_GT(now.NSCHL, 3);
+  EXPECT_EQ(other.NSCHL, now.NSCHL);
+  EXPECT_EQ(other.NUMF, now.NUMF);
+  EXPECT_EQ(other.FBSL, now.FBSL);
+  EXPECT_EQ(other.YBKO, now.YBKO);
+  EXPECT_EQ(other.XBKO, now.XBKO);
+  EXPECT_EQ(other.IRIS, now.IRIS);
+  EXPECT_EQ(other.LUN, now.LUN);
+  ASSERT_EQ(other.proto.size(), now.proto.size());
+  for (std::size_t q = 0; q < now.proto.size(); ++q) {
+    const ProtoLoop &a = now.proto[q], &b = other.proto[q];
+    EXPECT_EQ(b.number, a.number);
+    EXPECT_EQ(b.start, a.start) << q;
+    EXPECT_EQ(b.nodes, a.nodes) << q;
+    EXPECT_EQ(b.R, a.R) << q;
+    EXPECT_EQ(b.H, a.H) << q;
+    EXPECT_EQ(b.W, a.W) << q;
+    EXPECT_EQ(b.nl, a.nl) << q;
+    EXPECT_EQ(b.S, a.S) << q;
+    EXPECT_EQ(b.Wsum, a.Wsum) << q;
+    EXPECT_EQ(b.A, a.A) << q;
+    EXPECT_EQ(b.limit, a.limit) << q;
+    EXPECT_EQ(b.perimeter, a.perimeter) << q;
+  }
+  EXPECT_EQ(other.listing, now.listing);
+}
 
 class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint32_t> {
  protected:
   std::mt19937 rng{GetParam()};
+  TopRow top_row = TopRow::AsAnyEdge;
   double uni(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
   int pick(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
   double next_id = 0.0;
@@ -776,12 +978,17 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
   // The sections of one grid edge through 0 to 3 intermediate points, some with a spur.
   GenPart::Edge edge(GenPart& g, int i, int j, int i2, int j2) {
     const double ya = g.jy[{i, j}], xa = g.jx[{i, j}], yb = g.jy[{i2, j2}], xb = g.jx[{i2, j2}];
-    const int k = pick(0, 3);
+    const bool top = j == g.ny - 1 && j2 == g.ny - 1;
+    int k = pick(0, 3);
+    if (top && top_row == TopRow::North) k = std::max(k, 1);
     std::vector<double> ids = {g.jid[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]};
     std::vector<std::pair<double, double>> xy = {{ya, xa}};
     const double len = std::hypot(yb - ya, xb - xa);
     const double ny_ = -(xb - xa) / len, nx_ = (yb - ya) / len;  // unit normal
-    const double bump = uni(-50, 50);
+    double bump = uni(-50, 50);
+    // The normal points north along the top row, which runs east.
+    if (top && top_row == TopRow::South) bump = -std::fabs(bump);
+    if (top && top_row == TopRow::North) bump = 40.0 + std::fabs(bump) / 5.0;
     for (int q = 1; q <= k; ++q) {
       const double f = static_cast<double>(q) / (k + 1);
       const double off = bump * std::sin(3.141592653589793 * f);
@@ -789,6 +996,7 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
       ids.push_back(id);
       xy.push_back({ya + f * (yb - ya) + off * ny_, xa + f * (xb - xa) + off * nx_});
       at(id, xy.back().first, xy.back().second);
+      g.top = std::max(g.top, xy.back().second);
     }
     ids.push_back(g.jid[static_cast<std::size_t>(i2)][static_cast<std::size_t>(j2)]);
     xy.push_back({yb, xb});
@@ -820,6 +1028,52 @@ class GeneratedLoops : public LoopNet, public ::testing::WithParamInterface<uint
   }
 
   std::vector<double> connect_later;
+
+  // The loops of the prepared network by one rule, the listing on a file of its own from the
+  // same page on.
+  Traced trace_by(Rule rule, const std::string& file) {
+    const int32_t page = m->seikon.NSEITE;
+    units.close(m->kanal.IOUT);
+    EXPECT_EQ(units.open(m->kanal.IOUT, dir.file(file), OpenStatus::Either, true), 0);
+    for (int32_t e = 1; e <= m->kapaz.MAXSCHL; ++e) m->loops.FBSL(e) = m->loops.YBKO(e) = m->loops.XBKO(e) = -1.0;
+    Traced r;
+    switch (rule) {
+      case Rule::Faces:
+        SLKORG(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+        break;
+      case Rule::FirstReturn:
+        SLKORG_FIRST_RETURN(m->pts, m->sec, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR,
+                            CMELD, lst);
+        break;
+      case Rule::NodeStart:
+        SLKORG_NODE_START(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
+        break;
+    }
+    m->seikon.NSEITE = page;
+    r.NSCHL = m->zaehl.NSCHL;
+    for (int32_t e = 1; e <= r.NSCHL; ++e) {
+      r.FBSL.push_back(m->loops.FBSL(e));
+      r.YBKO.push_back(m->loops.YBKO(e));
+      r.XBKO.push_back(m->loops.XBKO(e));
+    }
+    for (int32_t k = 1; k <= m->zaehl.NKNOT; ++k) {
+      r.LUN.push_back(m->nod.LUN(k));
+      for (int32_t p = 1; p <= 10; ++p) r.IRIS.push_back(m->nod.IRIS(p, k));
+    }
+    units.close(m->kanal.IOUT);
+    r.listing = testing_support::read_lines(dir.file(file));
+    r.proto = protocol(r.listing);
+    return r;
+  }
+
+  // The grids traced with every part started at its northernmost node give the loops of the
+  // tracing itself.
+  void expect_node_start_same() {
+    ASSERT_EQ(prepare(), 0);
+    const Traced now = trace_by(Rule::Faces, "faces.txt");
+    const Traced node = trace_by(Rule::NodeStart, "node_start.txt");
+    expect_same(now, node);
+  }
 
   // Three grids of random sizes, side by side, analysed.
   std::vector<GenPart> three_parts() {
@@ -976,65 +1230,24 @@ TEST_P(GeneratedLoops, LoopsAreTheFacesOfTheGrids) {
 TEST_P(GeneratedLoops, FirstReturnGivesTheSameLoopsOnTheGrids) {
   three_parts();
   ASSERT_EQ(prepare(), 0);
-  struct Result {
-    int32_t NSCHL = 0, NUMF = 0, IERR = 0;
-    std::vector<double> FBSL, YBKO, XBKO;
-    std::vector<int32_t> IRIS, LUN;
-    std::vector<ProtoLoop> proto;
-  };
-  auto trace = [&](bool first_return, const std::string& file) {
-    units.close(m->kanal.IOUT);
-    EXPECT_EQ(units.open(m->kanal.IOUT, dir.file(file), OpenStatus::Either, true), 0);
-    for (int32_t e = 1; e <= m->kapaz.MAXSCHL; ++e) m->loops.FBSL(e) = m->loops.YBKO(e) = m->loops.XBKO(e) = -1.0;
-    Result r;
-    if (first_return) {
-      SLKORG_FIRST_RETURN(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
-    } else {
-      SLKORG(m->pts, m->lin, m->nod, m->loops, m->zaehl, m->kapaz, m->schalt, r.NUMF, r.IERR, CMELD, lst);
-    }
-    r.NSCHL = m->zaehl.NSCHL;
-    for (int32_t e = 1; e <= r.NSCHL; ++e) {
-      r.FBSL.push_back(m->loops.FBSL(e));
-      r.YBKO.push_back(m->loops.YBKO(e));
-      r.XBKO.push_back(m->loops.XBKO(e));
-    }
-    for (int32_t k = 1; k <= m->zaehl.NKNOT; ++k) {
-      r.LUN.push_back(m->nod.LUN(k));
-      for (int32_t p = 1; p <= 10; ++p) r.IRIS.push_back(m->nod.IRIS(p, k));
-    }
-    units.close(m->kanal.IOUT);
-    r.proto = protocol(testing_support::read_lines(dir.file(file)));
-    return r;
-  };
-  const Result now = trace(false, "faces.txt");
-  const Result first = trace(true, "first_return.txt");
-  ASSERT_EQ(now.IERR, 0);
-  EXPECT_EQ(first.IERR, 0);
-  EXPECT_EQ(now.NUMF, 3);
-  EXPECT_GT(now.NSCHL, 3);
-  EXPECT_EQ(first.NSCHL, now.NSCHL);
-  EXPECT_EQ(first.NUMF, now.NUMF);
-  EXPECT_EQ(first.FBSL, now.FBSL);
-  EXPECT_EQ(first.YBKO, now.YBKO);
-  EXPECT_EQ(first.XBKO, now.XBKO);
-  EXPECT_EQ(first.IRIS, now.IRIS);
-  EXPECT_EQ(first.LUN, now.LUN);
-  ASSERT_EQ(first.proto.size(), now.proto.size());
-  for (std::size_t q = 0; q < now.proto.size(); ++q) {
-    const ProtoLoop &a = now.proto[q], &b = first.proto[q];
-    EXPECT_EQ(b.number, a.number);
-    EXPECT_EQ(b.start, a.start) << q;
-    EXPECT_EQ(b.nodes, a.nodes) << q;
-    EXPECT_EQ(b.R, a.R) << q;
-    EXPECT_EQ(b.H, a.H) << q;
-    EXPECT_EQ(b.W, a.W) << q;
-    EXPECT_EQ(b.nl, a.nl) << q;
-    EXPECT_EQ(b.S, a.S) << q;
-    EXPECT_EQ(b.Wsum, a.Wsum) << q;
-    EXPECT_EQ(b.A, a.A) << q;
-    EXPECT_EQ(b.limit, a.limit) << q;
-    EXPECT_EQ(b.perimeter, a.perimeter) << q;
-  }
+  const Traced now = trace_by(Rule::Faces, "faces.txt");
+  const Traced first = trace_by(Rule::FirstReturn, "first_return.txt");
+  expect_same(now, first);
+}
+
+// Where a part's northernmost line point is a node, or lines run north past that node without
+// running round it, the walk from the northernmost node along its largest bearing is the walk
+// around the outside: starting every part there gives the same loops, byte for byte.
+TEST_P(GeneratedLoops, NodeStartGivesTheSameLoopsWhereTheNorthernmostPointIsANode) {
+  top_row = TopRow::South;
+  for (const GenPart& g : three_parts()) ASSERT_LT(g.top, g.top_junction());
+  expect_node_start_same();
+}
+
+TEST_P(GeneratedLoops, NodeStartGivesTheSameLoopsWhereLinesRunNorthPastTheNode) {
+  top_row = TopRow::North;
+  for (const GenPart& g : three_parts()) ASSERT_GT(g.top, g.top_junction());
+  expect_node_start_same();
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GeneratedLoops, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

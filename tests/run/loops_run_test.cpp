@@ -1,6 +1,7 @@
 // Whole runs through the loop computation of the final pass: its gate by switches 30, 31 and
-// 43, the protocol and the chart of the fixture's loop, a planarity finding that leaves the
-// loops out while the run goes on, and the loop capacity of 2000 loops.
+// 43, the protocol and the chart of the fixture's loop, the loop around the outside of a bow-tie
+// and of a triangle with a line round its northernmost point, a planarity finding that leaves
+// the loops out while the run goes on, and the loop capacity of 2000 loops.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -148,6 +149,52 @@ TEST_F(LoopsRun, BowTieHasOneLoopAroundTheOutsideThroughTheSharedPoint) {
   // The chart: one loop around the outside, its +3 mm in the bottom border.
   EXPECT_EQ(count_sub(lst, "--UMFANGSSCHLEIFE =   +3-"), 1);
   EXPECT_EQ(count_sub(lst, "UMFANGSSCHLEIFEN="), 0);
+  EXPECT_TRUE(closing_block(lst));
+}
+
+// A triangle of connection points 100001 (north), 100002 (south-west) and 100003 (south-east)
+// whose line from 100001 to 100003 leaves 100001 to the north-west and runs round its north over
+// the new points 100011, 100012 (the northernmost point) and 100013, 1 km per section. North of
+// 100001 lies the mesh, so the loop around the outside leaves 100003 along that line, passing
+// 100012 westward: 100003 -> 100001 -> 100002 -> 100003, -0.598 + 0.501 + 0.1 = +0.003 m over
+// 6 km with the (3 - 2) 200 gon of a triangle's angles; then the mesh clockwise from 100001,
+// -0.003 m and (3 + 2) 200 gon.
+TEST_F(LoopsRun, LineRoundTheNorthernmostNodeLeavesThePerimeterLoopOutside) {
+  section_records = {section_record(1, 1, 1, 2, 50100, 100),  section_record(1, 2, 1, 3, 10000, 100),
+                     section_record(1, 1, 1, 11, 20000, 100), section_record(1, 11, 1, 12, 10000, 100),
+                     section_record(1, 12, 1, 13, 20000, 100), section_record(1, 13, 1, 3, 9800, 100),
+                     end_record()};
+  points = {point(1, 3501000, 5801000, 100.0),  point(2, 3500000, 5800000, 100.5), point(3, 3502000, 5800000, 100.6),
+            point(11, 3500900, 5801100, 0.0), point(12, 3501200, 5801200, 0.0),  point(13, 3501600, 5800800, 0.0)};
+  const RunResult r = run();
+  ASSERT_EQ(r.ierr, 0) << r.meld[0];
+  const auto lst = listing();
+  EXPECT_EQ(count_sub(lst, "BEGINN SCHLEIFE"), 2);
+  struct Loop {
+    int start;
+    int rows[3];
+    double W, A;
+  };
+  const Loop loops[] = {{100003, {100001, 100002, 100003}, 0.003, 200.0},
+                        {100001, {100003, 100002, 100001}, -0.003, 1000.0}};
+  for (int q = 0; q < 2; ++q) {
+    const Loop& l = loops[q];
+    char want[200];
+    std::snprintf(want, sizeof want, "BEGINN SCHLEIFE%3d%12d", q + 1, l.start);
+    const int head = find_sub(lst, want);
+    ASSERT_GE(head, 0) << want;
+    for (int i = 0; i < 3; ++i) {
+      std::snprintf(want, sizeof want, "%17s%13d ", "", l.rows[i]);
+      EXPECT_EQ(lst[static_cast<std::size_t>(head + 1 + i)].rfind(want, 0), 0u) << q << " row " << i;
+    }
+    std::snprintf(want, sizeof want, "ENDE SCHLEIFE:%4d%12d %15.2f%15.5f%15.4f", q + 1, 3, 6.0, l.W, l.A);
+    const int end = find_sub(lst, want);
+    EXPECT_EQ(end, head + 5) << want;
+    // The perimeter mark follows the first loop's limit line only.
+    EXPECT_EQ(lst[static_cast<std::size_t>(end + 2)] == std::string(20, ' ') + "UMFANGSSCHLEIFE", q == 0) << q;
+  }
+  // The chart: the loop around the outside, +3 mm, in the bottom border.
+  EXPECT_EQ(count_sub(lst, "--UMFANGSSCHLEIFE =   +3-"), 1);
   EXPECT_TRUE(closing_block(lst));
 }
 
