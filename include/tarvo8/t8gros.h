@@ -22,7 +22,10 @@ extern "C" {
  * Calls are served one at a time: a call made while another one runs (on another thread)
  * waits until that one has returned. No exception leaves the routine: a run that runs out of
  * memory ends with IERR 82, one stopped by any other internal failure with 83, its message in
- * line 1 and every file closed. */
+ * line 1 and every file closed. Result files get their names only when the run succeeds.
+ * A program that lets a run write into a pipe or under a file-size limit should ignore
+ * SIGPIPE and SIGXFSZ, as the host program tarvo8 does: the run then ends with IERR 92
+ * instead of the signal ending the program half-way. */
 TARVO8_EXPORT void T8GROS(int32_t* IERR, char* CMELD, const int32_t* LCMELD, const char* CINI,
                           const int32_t* LCINI);
 
