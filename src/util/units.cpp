@@ -356,10 +356,14 @@ void UnitTable::finish(int unit) {
   if (!file) reset(x);  // a device: nothing to name
 }
 
+// A result file whose name no longer holds what the run found there: recorded, and left under
+// its temporary name, which the message gives.
 void UnitTable::name_taken_failure(int unit) {
   const bool first = failure_.kind == UnitFailure::None;
   fail(unit, u_[unit].claim.never_replace ? UnitFailure::NameTaken : UnitFailure::NameLost, EEXIST, 0);
   if (first) failure_.kept_in.assign(u_[unit].claim.temp_shown);
+  release_claim(u_[unit].claim, true);
+  reset(u_[unit]);
 }
 
 bool UnitTable::check_names(const int32_t* units, int n) {
@@ -368,8 +372,6 @@ bool UnitTable::check_names(const int32_t* units, int n) {
     if (!valid(unit) || !u_[unit].claim.active() || u_[unit].fd >= 0) continue;
     if (claim_holds(u_[unit].claim)) continue;
     name_taken_failure(unit);
-    release_claim(u_[unit].claim, true);  // the new file stays where the message says
-    reset(u_[unit]);
     return false;
   }
   return true;
@@ -391,8 +393,6 @@ bool UnitTable::publish(const int32_t* units, int n) {
   if (give_names(cs, m, &failed) != 0) {
     const int unit = of[failed >= 0 ? failed : 0];
     name_taken_failure(unit);
-    release_claim(u_[unit].claim, true);  // the new file stays where the message says
-    reset(u_[unit]);
     return false;
   }
   for (int i = 0; i < m; ++i) reset(u_[of[i]]);
@@ -403,14 +403,15 @@ void UnitTable::close(int unit) {
   if (!valid(unit) || (u_[unit].fd < 0 && !u_[unit].claim.active())) return;
   Unit& x = u_[unit];
   const bool result = x.claim.active();
+  const bool open = x.fd >= 0;  // not a result file already finished
   // A result file not published is removed: what it still holds need not go out first.
-  if (x.fd >= 0 && x.writing && x.err == 0 && !result) drain(unit);
+  if (open && x.writing && x.err == 0 && !result) drain(unit);
   // A close can report a write that failed late (a full disk over the network).
-  if (x.fd >= 0 && ::close(x.fd) != 0 && x.writing && !result && x.err == 0 && errno != EINTR) {
+  if (open && ::close(x.fd) != 0 && x.writing && !result && x.err == 0 && errno != EINTR) {
     fail(unit, UnitFailure::WriteError, errno_or(EIO), 0);
   }
   // A listing that this open created and nothing was written to was never there.
-  if (x.created && !x.wrote && x.status == OpenStatus::InPlace && x.fd >= 0 && !x.target.empty()) {
+  if (open && x.created && !x.wrote && x.status == OpenStatus::InPlace && !x.target.empty()) {
     const FileIdentity there = identity_of_entry(x.target.c_str());
     if (same_regular(there, x.id)) ::unlink(x.target.c_str());
   }
